@@ -1,0 +1,32 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+std::optional<int> CommandLine::Parse(int argc, char** argv, std::string& out, std::string& err)
+{
+    CLI::App app{"Quillo: drop pieces of balls on the board; every full 3 x 3 block bursts.", "quillo"};
+    app.set_version_flag("--version", std::string("quillo ") + QUILLO_VERSION);
+    app.add_option("--scale", scale, "Window scale factor (integer)")->check(CLI::Range(1, 16));
+    app.add_flag("--fullscreen", fullscreen, "Start in full screen (F11 toggles)");
+    app.add_option("--store", store, "Path of the saved-data file");
+    app.add_option("--resources", resources, "Folder of the game's pictures, fonts and sounds");
+    app.add_option("--server", server, "Tournament server URL");
+    app.add_flag("--headless", headless, "Run without a window, on a virtual clock");
+    app.add_option("--script", script, "Headless: run commands from FILE ('-' for standard input)");
+    app.add_option("--now", now, "Headless: local time to start from, seconds since 1970");
+    app.add_option("--start-tick", startTick, "Headless: tick count to start from");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out = app.help();
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        out = app.version() + "\n";
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        err = std::string("quillo: ") + e.what() + " (see --help)\n";
+        return 2;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,58 @@
+#include "platform/clock/VirtualClock.h"
+
+namespace platform {
+
+CVirtualClock::CVirtualClock(uint32_t startTick) : now_(startTick), limit_(startTick) {}
+
+uint32_t CVirtualClock::Now()
+{
+    std::lock_guard lock(mutex_);
+    return now_;
+}
+
+void CVirtualClock::Sleep(uint32_t ms)
+{
+    std::unique_lock lock(mutex_);
+    const uint32_t wake = now_ + ms;
+    while (lockstep_ && !released_ && TickBefore(limit_, wake)) {
+        // Use what is granted, then wait for more.
+        if (TickBefore(now_, limit_)) now_ = limit_;
+        ++blocked_;
+        changed_.notify_all();
+        changed_.wait(lock);
+        --blocked_;
+    }
+    // Another sleeper may have moved time past our wake-up; time never goes back.
+    if (TickBefore(now_, wake)) now_ = wake;
+    changed_.notify_all();
+}
+
+void CVirtualClock::EnableLockstep()
+{
+    std::lock_guard lock(mutex_);
+    lockstep_ = true;
+    limit_ = now_;
+}
+
+void CVirtualClock::Grant(uint32_t ms)
+{
+    std::lock_guard lock(mutex_);
+    limit_ += ms;
+    changed_.notify_all();
+}
+
+bool CVirtualClock::WaitUntilIdle()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return released_ || (blocked_ > 0 && now_ == limit_); });
+    return !released_;
+}
+
+void CVirtualClock::Release()
+{
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+}
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+#pragma once
+// CSurface: a picture in memory, 32-bit XRGB8888, owned by the surface (or attached to a buffer
+// that someone else owns, like the display's back buffer). Every drawing call clips against both
+// surfaces: whatever the rectangles, nothing outside either buffer is read or written. An empty
+// surface (0 x 0, e.g. a picture whose file is missing) draws nothing and receives nothing.
+// Not thread-safe; one thread draws at a time.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/GfxTypes.h"
+
+class CBitmapFont;
+
+class CSurface {
+public:
+    CSurface() = default;
+    virtual ~CSurface() = default;
+    CSurface(const CSurface&) = delete;
+    CSurface& operator=(const CSurface&) = delete;
+
+    // Loads picture resource `id` of type u"GIF" or u"JPEG" from the resource folder. A missing or
+    // undecodable file leaves the surface empty and answers a failure.
+    int32_t CreateSurface(int id, const char16_t* type);
+    // A blank width x height surface, filled with black. Sizes below 1 give an empty surface.
+    int32_t CreateSurface(uint32_t flags, int width, int height);
+    // Decodes an image file by path (what CreateSurface(id, type) uses).
+    int32_t LoadFile(const std::string& path);
+    // Uses a caller-owned XRGB8888 buffer (pitch in pixels) without copying it.
+    void Attach(uint32_t* pixels, int width, int height, int pitch);
+
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    bool IsEmpty() const { return width_ <= 0 || height_ <= 0; }
+
+    int32_t GetPixel(int x, int y, Colour& colour) const;
+    int32_t SetColorKey(Colour colour);
+    bool HasColorKey() const { return hasKey_; }
+    Colour GetColorKey() const { return key_; }
+
+    // Copies sourceRect (null: the whole source) of source to (x, y), with the flags
+    // gfx::kBltKeySrc and gfx::kBltOpacity (fx may be null when kBltOpacity is not given).
+    int32_t BltFast(int x, int y, const CSurface* source, const Rect* sourceRect, uint32_t flags,
+                    const gfx::BltFx* fx);
+    // Blends sourceRect of source onto (x, y); the brightness of the same-sized alphaRect of
+    // alphaSource is each pixel's alpha (white opaque, black transparent).
+    int32_t AlphaBltFast(int x, int y, const CSurface* source, const Rect* sourceRect,
+                         const CSurface* alphaSource, const Rect* alphaRect);
+    // Fills rect (null: the whole surface), blended when flags has gfx::kFillOpacity.
+    int32_t FillRect(const Rect* rect, Colour colour, uint32_t flags, const gfx::FillFx* fx);
+    // One-pixel outline just inside rect.
+    int32_t DrawRect(const Rect* rect, Colour colour);
+    // Draws text with a bitmap font, or measures it only (gfx::kTextMeasure); *width (may be
+    // null) receives the width of the text in pixels.
+    int32_t DrawText(int x, int y, const char16_t* text, const CBitmapFont* font, uint32_t flags,
+                     int* width);
+    // The same with the built-in 7-pixel font in one colour.
+    int32_t DrawText(int x, int y, const char16_t* text, Colour colour, uint32_t flags, int* width);
+
+    // Raw access for the blitters, the presenters and tests.
+    uint32_t* Pixels() { return pixels_; }
+    const uint32_t* Pixels() const { return pixels_; }
+    int Pitch() const { return pitch_; }  // in pixels
+
+protected:
+    std::vector<uint32_t> storage_;
+    uint32_t* pixels_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    int pitch_ = 0;
+    bool hasKey_ = false;
+    Colour key_ = 0;
+};
