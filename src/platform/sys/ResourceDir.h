@@ -1,0 +1,19 @@
+#pragma once
+// Where the game's pictures, fonts, sounds and music live, and the file of each resource:
+// GIF -> pictures/ID.gif, JPEG -> pictures/ID.jpg, WAVE -> sounds/ID.wav, PTMOD -> music/ID.mod.
+#include <string>
+
+namespace platform {
+
+// Picks the folder: the --resources value, else $QUILLO_RESOURCES, else the installed
+// share/quillo/resources, else the source tree's resources/. Answers false (and leaves the
+// folder as it was) when none of them exists.
+bool ChooseResourceDir(const std::string& commandLineValue);
+void SetResourceDir(const std::string& dir);
+const std::string& ResourceDir();
+
+// The file of resource `id` of `type` (u"GIF", u"JPEG", u"WAVE", u"PTMOD"); empty for an
+// unknown type.
+std::string ResourcePath(int id, const char16_t* type);
+
+}  // namespace platform
