@@ -268,6 +268,7 @@ bool CSqliteStore::CreateKey(uint32_t root, const std::string& path, int64_t& id
     // Writes only inside a live transaction: if SQLite rolled it back after an error, going on
     // in autocommit mode would store half a record.
     if (!ValidPath(path) || !InScope() || doomed_ || sqlite3_get_autocommit(db_)) return false;
+    if (FindKey(root, path, id)) return true;  // the usual case: no walk down the parents
     int64_t parent = 0;
     bool hasParent = false;
     for (size_t end = 0; end != std::string::npos;) {
