@@ -85,6 +85,23 @@ TEST(Store, CreatesFileAndFoldersAndKeepsValues)
     platform::CloseStore();
 }
 
+TEST(Store, PathsWithUnusualCharacters)
+{
+    TempDir dir;
+    const std::string path = dir.File("a b/50%25 ?x#y \xc3\xa9/registry.sqlite");
+    std::string message;
+    ASSERT_TRUE(platform::OpenStore(path, message)) << message;
+    ExpectWorkingStore();
+    platform::CloseStore();
+    ASSERT_TRUE(platform::OpenStore(path, message)) << message;
+    RegistryKey app;
+    OpenAppKey(app);
+    uint32_t out = 0;
+    EXPECT_TRUE(ReadDword(app, u"SOUND", out));
+    platform::CloseStore();
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+}
+
 TEST(Store, EmptyFileBecomesAStore)
 {
     TempDir dir;
@@ -117,6 +134,10 @@ TEST(Store, UnusableFileIsLeftAloneAndDefaultsRunInMemory)
         {"foreign schema",
          [](const std::string& path) {
              MakeDatabase(path, "CREATE TABLE people (name TEXT); INSERT INTO people VALUES ('Ann');");
+         }},
+        {"foreign schema in WAL mode",
+         [](const std::string& path) {
+             MakeDatabase(path, "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1);");
          }},
         {"foreign schema with our table names",
          [](const std::string& path) {
