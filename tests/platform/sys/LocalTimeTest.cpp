@@ -7,6 +7,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/clock/VirtualClock.h"
 #include "platform/sys/LocalTime.h"
+#include "support/PinnedLocalTime.h"
 
 using platform::LocalDateTime;
 using platform::LocalSecondsOf;
@@ -34,17 +35,6 @@ public:
 private:
     bool hadOld_ = false;
     std::string old_;
-};
-
-// Installs a virtual clock and takes it and any pin away again, even when a check fails.
-struct ScopedVirtualClock {
-    explicit ScopedVirtualClock(uint32_t start) : clock(start) { platform::SetClock(&clock); }
-    ~ScopedVirtualClock()
-    {
-        platform::UnpinLocalTime();
-        platform::SetClock(nullptr);
-    }
-    platform::CVirtualClock clock;
 };
 
 // US Eastern as a rule, so no zone database is needed.
@@ -86,9 +76,8 @@ TEST(LocalTime, BeforeTheYear1900GivesZero)
 TEST(LocalTime, PinnedTimeFollowsTheTickCount)
 {
     ScopedZone z("UTC0");
-    ScopedVirtualClock virtualClock(0xFFFFF000u);  // crosses the tick wrap below
-    platform::CVirtualClock& clock = virtualClock.clock;
-    platform::PinLocalTime(1700000000);
+    PinnedLocalTime pin(1700000000, 0xFFFFF000u);  // crosses the tick wrap below
+    platform::CVirtualClock& clock = pin.Clock();
     EXPECT_EQ(platform::LocalNow(), 1700000000u);
     clock.Sleep(999);
     EXPECT_EQ(platform::LocalNow(), 1700000000u);  // whole seconds only
