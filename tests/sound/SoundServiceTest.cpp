@@ -191,8 +191,8 @@ TEST_F(SoundServiceTest, MissingResourcesPlayNothing)
     Held<CSoundEffect> effect(151, u"WAVE");
     Held<CMusicModule> music(149, u"PTMOD");
     EXPECT_EQ(effect.object->ResourceId(), 151u);
-    EXPECT_EQ(effect.object->ResourceType(), u"WAVE");
-    EXPECT_EQ(music.object->ResourceType(), u"PTMOD");
+    EXPECT_TRUE(CWString::Equals(effect.object->ResourceType(), u"WAVE"));
+    EXPECT_TRUE(CWString::Equals(music.object->ResourceType(), u"PTMOD"));
     EXPECT_EQ(effect.object->Sample(), nullptr);
     EXPECT_EQ(music.object->Module(), nullptr);
     PlayEffect(effect.object, true);
