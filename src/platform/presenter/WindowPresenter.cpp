@@ -50,7 +50,13 @@ CWindowPresenter::CWindowPresenter(WindowOptions options)
     options_.scale = std::max(1, options_.scale);
 }
 
-CWindowPresenter::~CWindowPresenter() { Close(); }
+CWindowPresenter::~CWindowPresenter()
+{
+    Close();
+    // SDL keeps some process-wide helpers (D-Bus) until SDL_Quit; once no part of SDL is in use
+    // any more (the sound service closes before this), let them go.
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+}
 
 int32_t CWindowPresenter::Open()
 {
