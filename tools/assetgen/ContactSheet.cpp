@@ -263,9 +263,9 @@ class Sheet {
 public:
     explicit Sheet(int width) : canvas_(width, 12000, Hex(0x303038)), label_("DejaVuSans.ttf", 13) {}
 
-    void Place(const Canvas& item, const std::string& caption)
+    void Place(const Canvas& item, const std::string& caption, int zoom = kZoom)
     {
-        const Canvas big = item.Scaled(kZoom);
+        const Canvas big = item.Scaled(zoom);
         if (x_ + big.Width() > canvas_.Width() - 10 && x_ > 10) NewRow();
         canvas_.Paste(big, x_, y_);
         const TextBitmap t = label_.Line(caption);
@@ -314,6 +314,14 @@ bool WriteContactSheet(const std::string& path, const std::vector<PictureAsset>&
     for (const PictureAsset& a : pictures) lib.pictures[a.id] = &a.picture;
     const StripFont f123(lib[123]), f127(lib[127]), f132(lib[132]), f139(lib[139]);
     Sheet sheet(2000);
+    // The screens at their real size first, to judge legibility; then everything at 2x.
+    sheet.Place(MainMenu(lib), "1x", 1);
+    sheet.Place(Help(lib), "1x", 1);
+    sheet.Place(Options(lib, f123), "1x", 1);
+    sheet.Place(ScoreTable(lib, f123), "1x", 1);
+    sheet.Place(Game(lib, f139, f123, f132, 2), "1x", 1);
+    sheet.Place(Tournaments(lib, f123, f127), "1x", 1);
+    sheet.NewRow();
     sheet.Place(MainMenu(lib), "144 main menu (cyan: button rectangles)");
     sheet.Place(Help(lib), "145 + 120 + 167 help screen");
     sheet.Place(Options(lib, f123), "145 + 121 + 141/142/143 options, font 123");

@@ -115,7 +115,7 @@ std::vector<int16_t> NoFit()
     Buffer b;
     Add(b, {0.00f, 0.12f, 196, 185, 0.5f, 0, 6});
     Add(b, {0.15f, 0.16f, 147, 139, 0.5f, 0, 6});
-    return Finish(b, 0.7f);
+    return Finish(b, 0.45f);
 }
 
 std::vector<int16_t> Chime(const std::vector<float>& notes, float gap, float tau, float peak)
@@ -185,7 +185,7 @@ std::vector<int16_t> GameLost()
     const float notes[] = {392.0f, 370.0f, 349.2f};
     for (int i = 0; i < 3; ++i) Add(b, {0.28f * i, 0.26f, notes[i], notes[i] * 0.99f, 0.45f, 0.4f, 3});
     Add(b, {0.84f, 0.9f, 329.6f, 300.0f, 0.45f, 0.6f, 3, 0.02f});
-    return Finish(b, 0.75f);
+    return Finish(b, 0.55f);
 }
 
 }  // namespace
