@@ -1,7 +1,17 @@
 #include <cstdio>
+#include <iostream>
+#include <memory>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/GameApp.h"
+#include "app/ScriptDriver.h"
+#include "platform/clock/Clock.h"
+#include "platform/clock/VirtualClock.h"
+#include "platform/presenter/HeadlessPresenter.h"
+#include "platform/presenter/WindowPresenter.h"
+#include "platform/store/StorePath.h"
+#include "platform/sys/ResourceDir.h"
 
 int main(int argc, char** argv)
 {
@@ -12,5 +22,53 @@ int main(int argc, char** argv)
         std::fputs(err.c_str(), stderr);
         return *status;
     }
-    return 0;
+    if (!platform::ChooseResourceDir(cmd.resources)) {
+        std::fprintf(stderr, "quillo: no resource folder found (use --resources DIR or QUILLO_RESOURCES)\n");
+        return 1;
+    }
+    const std::string storePath = platform::ResolveStorePath(cmd.store);
+
+    // Headless runs live on virtual time from the start.
+    std::unique_ptr<platform::CVirtualClock> clock;
+    std::unique_ptr<CPresenter> presenter;
+    CHeadlessPresenter* headless = nullptr;
+    if (cmd.headless) {
+        clock = std::make_unique<platform::CVirtualClock>(cmd.startTick);
+        platform::SetClock(clock.get());
+        auto owned = std::make_unique<CHeadlessPresenter>();
+        headless = owned.get();
+        presenter = std::move(owned);
+    } else {
+        presenter = std::make_unique<CWindowPresenter>(WindowOptions{"Quillo", cmd.scale, cmd.fullscreen});
+    }
+
+    std::unique_ptr<CScriptDriver> driver;
+    if (headless && !cmd.script.empty()) {
+        driver = std::make_unique<CScriptDriver>(*clock, *headless);
+        if (cmd.script == "-") {
+            driver->UseStream(std::cin, &std::cout);
+        } else if (std::string error; !driver->OpenFile(cmd.script, error)) {
+            std::fprintf(stderr, "quillo: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    // ---- The lead opens the store (storePath) and the sound service here, before the
+    // ---- application object exists, and closes them after it is gone (below).
+
+    int status = 0;
+    {
+        CGameApp app(GameConfig());
+        app.UsePresenter(presenter.get());
+        app.UseWindowLoop(driver.get());
+        app.UseSingleInstance(storePath);
+        status = app.Run();
+    }
+    if (driver && driver->ExitStatus() != 0) status = driver->ExitStatus();
+
+    // ---- Close the sound service and the store here.
+
+    platform::SetClock(nullptr);
+    // Only the low byte of an exit status survives; a failure must not come out as 0.
+    return status < 0 ? 1 : status;
 }

@@ -6,8 +6,7 @@
 // Created with a count of 0 by the music cache, which holds the reference. Destroying it stops
 // the music. Screen-code thread only.
 #include <cstdint>
-#include <string>
-
+#include "core/WString.h"
 #include "ui/RefObject.h"
 
 struct _Mix_Music;
@@ -18,12 +17,12 @@ public:
     ~CMusicModule() override;
 
     uint32_t ResourceId() const { return resourceId_; }
-    const std::u16string& ResourceType() const { return resourceType_; }
+    const CWString& ResourceType() const { return resourceType_; }
     // The loaded module; null when loading failed.
     _Mix_Music* Module() const { return module_; }
 
 private:
     uint32_t resourceId_;
-    std::u16string resourceType_;
+    CWString resourceType_;
     _Mix_Music* module_ = nullptr;
 };

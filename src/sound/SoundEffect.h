@@ -7,8 +7,7 @@
 // Created with a count of 0 by the effect cache, which holds the reference. Destroying any
 // effect stops every playing effect, not only this one. Screen-code thread only.
 #include <cstdint>
-#include <string>
-
+#include "core/WString.h"
 #include "ui/RefObject.h"
 
 struct Mix_Chunk;
@@ -19,12 +18,12 @@ public:
     ~CSoundEffect() override;
 
     uint32_t ResourceId() const { return resourceId_; }
-    const std::u16string& ResourceType() const { return resourceType_; }
+    const CWString& ResourceType() const { return resourceType_; }
     // The decoded sample in the output's format; null when loading failed.
     Mix_Chunk* Sample() const { return sample_; }
 
 private:
     uint32_t resourceId_;
-    std::u16string resourceType_;
+    CWString resourceType_;
     Mix_Chunk* sample_ = nullptr;
 };

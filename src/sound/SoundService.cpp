@@ -15,6 +15,10 @@ constexpr int kEffectChannels = 8;
 // About 46 ms at 11025 Hz: short enough that a click follows the tap.
 constexpr int kBufferFrames = 512;
 constexpr int kFullLevel = 255;
+// libmodplug, SDL_mixer's module backend, follows SDL's music volume proportionally only up to
+// half of its scale (beyond, its gain rises at a lower slope), and clamps 0 to its quietest
+// non-silent setting. Music therefore maps onto the lower half, and level 0 pauses it.
+constexpr int kMusicMixerFull = MIX_MAX_VOLUME / 2;
 
 class CSoundSystem {
 public:
@@ -24,20 +28,37 @@ public:
     bool open = false;
     int effectsLevel = kFullLevel;
     int musicLevel = kFullLevel;
+    // A module asked for while the music level is 0, started when it rises.
+    Mix_Music* waitingMusic = nullptr;
+    int waitingLoops = 0;
 };
 
 CSoundSystem soundSystem;
 
 int EffectiveLevel(int level) { return level < 0 || level > kFullLevel ? kFullLevel : level; }
 
+int Scale(int level, int full) { return (EffectiveLevel(level) * full + kFullLevel / 2) / kFullLevel; }
+
 void ApplyEffectsVolume()
 {
-    if (soundSystem.open) Mix_Volume(-1, MixerVolume(soundSystem.effectsLevel));
+    if (soundSystem.open) Mix_Volume(-1, EffectsMixerVolume(soundSystem.effectsLevel));
 }
 
 void ApplyMusicVolume()
 {
-    if (soundSystem.open) Mix_VolumeMusic(MixerVolume(soundSystem.musicLevel));
+    if (!soundSystem.open) return;
+    if (soundSystem.musicLevel == 0) {
+        // Paused before the volume changes, so no buffer is mixed at the backend's floor.
+        Mix_PauseMusic();
+        Mix_VolumeMusic(0);
+        return;
+    }
+    Mix_VolumeMusic(MusicMixerVolume(soundSystem.musicLevel));
+    Mix_ResumeMusic();
+    if (soundSystem.waitingMusic) {
+        Mix_PlayMusic(soundSystem.waitingMusic, soundSystem.waitingLoops);
+        soundSystem.waitingMusic = nullptr;
+    }
 }
 
 }  // namespace
@@ -66,7 +87,7 @@ void CloseSound()
 {
     if (!soundSystem.open) return;
     Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    StopMusic();
     // Mix_Quit is left out on purpose: a module loaded now may be freed after the close, and
     // its backend must still be there then.
     Mix_CloseAudio();
@@ -94,21 +115,27 @@ void PlayMusic(CMusicModule* music, bool loop)
 {
     if (!soundSystem.open || !music || !music->Module()) return;
     // SDL_mixer would replace the playing module; the one player being busy drops the request.
-    if (Mix_PlayingMusic()) return;
-    Mix_PlayMusic(music->Module(), loop ? -1 : 0);
+    if (Mix_PlayingMusic() || soundSystem.waitingMusic) return;
+    const int loops = loop ? -1 : 0;
+    if (soundSystem.musicLevel == 0) {
+        soundSystem.waitingMusic = music->Module();
+        soundSystem.waitingLoops = loops;
+        return;
+    }
+    Mix_PlayMusic(music->Module(), loops);
 }
 
 void StopMusic()
 {
-    if (soundSystem.open) Mix_HaltMusic();
+    if (!soundSystem.open) return;
+    soundSystem.waitingMusic = nullptr;
+    Mix_HaltMusic();
 }
 
 // Volume
 
-int MixerVolume(int level)
-{
-    return (EffectiveLevel(level) * MIX_MAX_VOLUME + kFullLevel / 2) / kFullLevel;
-}
+int EffectsMixerVolume(int level) { return Scale(level, MIX_MAX_VOLUME); }
+int MusicMixerVolume(int level) { return Scale(level, kMusicMixerFull); }
 
 void SetEffectsVolume(int level)
 {

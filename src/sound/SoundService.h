@@ -7,7 +7,9 @@
 // every play and stop call does nothing, so the game runs on without sound.
 //
 // Volume levels run from 0 (silent) to 255 (full); loudness in between is proportional. A level
-// below 0 or above 255 counts as 255.
+// below 0 or above 255 counts as 255. While the music level is 0 the music player holds still
+// (a module started then begins when the level rises), since the backend's quietest setting
+// is not silent.
 
 class CSoundEffect;
 class CMusicModule;
@@ -36,5 +38,7 @@ void SetVolume(int level);
 // The larger of the two.
 int GetVolume();
 
-// A level (0..255, out-of-range counting as 255) on SDL_mixer's volume scale 0..128, rounded.
-int MixerVolume(int level);
+// A level (0..255, out-of-range counting as 255) on SDL_mixer's scales, rounded: effects use
+// the whole 0..128, music only 0..64, where the module backend's gain is still proportional.
+int EffectsMixerVolume(int level);
+int MusicMixerVolume(int level);

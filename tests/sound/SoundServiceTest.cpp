@@ -58,16 +58,17 @@ TEST(SoundVolume, LevelsAndTheirLoudness)
         int wantEffects, wantMusic, wantVolume;
         int wantMixerEffects, wantMixerMusic;
     };
+    // SDL's effect scale runs to 128, the music's (as used) to 64.
     const Case cases[] = {
-        {fromFifty, fromFifty, 127, 127, 127, 64, 64},
-        {fromHundred, fromHundred, 255, 255, 255, 128, 128},
+        {fromFifty, fromFifty, 127, 127, 127, 64, 32},
+        {fromHundred, fromHundred, 255, 255, 255, 128, 64},
         {0, 0, 0, 0, 0, 0, 0},
-        {-1, -1, 255, 255, 255, 128, 128},
-        {300, 300, 255, 255, 255, 128, 128},
-        {10, 40, 10, 40, 40, 5, 20},
+        {-1, -1, 255, 255, 255, 128, 64},
+        {300, 300, 255, 255, 255, 128, 64},
+        {10, 40, 10, 40, 40, 5, 10},
         {200, 0, 200, 0, 200, 100, 0},
-        {0, -1, 0, 255, 255, 0, 128},
-        {256, 1, 255, 1, 255, 128, 1},
+        {0, -1, 0, 255, 255, 0, 64},
+        {256, 2, 255, 2, 255, 128, 1},
     };
     CAudioDriver driver("dummy");
     OpenSound();
@@ -101,17 +102,26 @@ TEST(SoundVolume, SetVolumeSetsBothAndOpeningResetsToFull)
     CloseSound();
 }
 
-TEST(SoundVolume, MixerScaleIsProportional)
+TEST(SoundVolume, MixerScalesAreProportional)
 {
-    int previous = -1;
-    for (int level = 0; level <= 255; ++level) {
-        const double exact = level * double(MIX_MAX_VOLUME) / 255;
-        EXPECT_LE(std::abs(MixerVolume(level) - exact), 0.5) << level;
-        EXPECT_GE(MixerVolume(level), previous) << level;
-        previous = MixerVolume(level);
+    struct Scale {
+        const char* what;
+        int (*map)(int);
+        int full;
+    };
+    const Scale scales[] = {{"effects", EffectsMixerVolume, MIX_MAX_VOLUME},
+                            {"music", MusicMixerVolume, MIX_MAX_VOLUME / 2}};
+    for (const Scale& s : scales) {
+        int previous = -1;
+        for (int level = 0; level <= 255; ++level) {
+            const double exact = level * double(s.full) / 255;
+            EXPECT_LE(std::abs(s.map(level) - exact), 0.5) << s.what << " " << level;
+            EXPECT_GE(s.map(level), previous) << s.what << " " << level;
+            previous = s.map(level);
+        }
+        EXPECT_EQ(s.map(-1), s.full) << s.what;
+        EXPECT_EQ(s.map(1000), s.full) << s.what;
     }
-    EXPECT_EQ(MixerVolume(-1), MIX_MAX_VOLUME);
-    EXPECT_EQ(MixerVolume(1000), MIX_MAX_VOLUME);
 }
 
 // Opening and closing
@@ -181,8 +191,8 @@ TEST_F(SoundServiceTest, MissingResourcesPlayNothing)
     Held<CSoundEffect> effect(151, u"WAVE");
     Held<CMusicModule> music(149, u"PTMOD");
     EXPECT_EQ(effect.object->ResourceId(), 151u);
-    EXPECT_EQ(effect.object->ResourceType(), u"WAVE");
-    EXPECT_EQ(music.object->ResourceType(), u"PTMOD");
+    EXPECT_TRUE(CWString::Equals(effect.object->ResourceType(), u"WAVE"));
+    EXPECT_TRUE(CWString::Equals(music.object->ResourceType(), u"PTMOD"));
     EXPECT_EQ(effect.object->Sample(), nullptr);
     EXPECT_EQ(music.object->Module(), nullptr);
     PlayEffect(effect.object, true);
@@ -289,6 +299,38 @@ TEST_F(SoundServiceTest, SecondModuleIsDroppedWhileTheFirstPlays)
     EXPECT_EQ(Mix_PlayingMusic(), 0);
     PlayMusic(game.object, true);
     EXPECT_STREQ(Mix_GetMusicTitle(nullptr), "game tune");
+}
+
+TEST_F(SoundServiceTest, AtVolumeZeroTheMusicWaitsAndStillHoldsThePlayer)
+{
+    resources_.AddModule(150, TinyModule("menu tune"));
+    resources_.AddModule(149, TinyModule("game tune"));
+    Held<CMusicModule> menu(150, u"PTMOD");
+    Held<CMusicModule> game(149, u"PTMOD");
+
+    SetVolume(0);
+    PlayMusic(menu.object, true);
+    PlayMusic(game.object, true);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    SetVolume(100);
+    ASSERT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_STREQ(Mix_GetMusicTitle(nullptr), "menu tune");
+
+    // Muting holds the module where it is; it is still the one playing.
+    SetVolume(0);
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    PlayMusic(game.object, true);
+    SetVolume(100);
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    EXPECT_STREQ(Mix_GetMusicTitle(nullptr), "menu tune");
+
+    // Stopping forgets a waiting module.
+    SetVolume(0);
+    StopMusic();
+    PlayMusic(game.object, true);
+    StopMusic();
+    SetVolume(100);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
 TEST_F(SoundServiceTest, DestroyingAModuleStopsTheMusic)
