@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "app/SceneCommands.h"
 #include "app/ScriptDriver.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/VirtualClock.h"
@@ -12,6 +13,7 @@
 #include "platform/presenter/WindowPresenter.h"
 #include "platform/store/StorePath.h"
 #include "platform/sys/ResourceDir.h"
+#include "screens/ScreenList.h"
 
 int main(int argc, char** argv)
 {
@@ -45,6 +47,7 @@ int main(int argc, char** argv)
     std::unique_ptr<CScriptDriver> driver;
     if (headless && !cmd.script.empty()) {
         driver = std::make_unique<CScriptDriver>(*clock, *headless);
+        AddSceneCommands(*driver);
         if (cmd.script == "-") {
             driver->UseStream(std::cin, &std::cout);
         } else if (std::string error; !driver->OpenFile(cmd.script, error)) {
@@ -56,6 +59,7 @@ int main(int argc, char** argv)
     // ---- The lead opens the store (storePath) and the sound service here, before the
     // ---- application object exists, and closes them after it is gone (below).
 
+    RegisterScreens();
     int status = 0;
     {
         CGameApp app(GameConfig());
