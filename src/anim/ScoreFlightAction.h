@@ -1,0 +1,40 @@
+#pragma once
+// CScoreFlightAction: carries the game's bonus numbers into its score label. Each Launch starts a
+// CFlyAction of a number image towards the label; the number is added to the label only when
+// the action collects the finished flight on a later step, so a bonus reaches the score after
+// its flight, never before. Never finishes by itself: it lives as long as its screen.
+//
+// Holds one reference to each flight and one to the score label. Pausing it pauses the flights
+// it holds. Frame thread only.
+#include <optional>
+
+#include "anim/FlyAction.h"
+#include "anim/PausableAction.h"
+#include "core/PtrVector.h"
+
+class CNumberImage;
+class CNumberLabel;
+class CScreen;
+
+class CScoreFlightAction : public CPausableAction {
+public:
+    CScoreFlightAction(CScreen* screen, CNumberLabel* scoreLabel);
+    ~CScoreFlightAction() override;
+
+    // `to` defaults to the score label's top-left corner.
+    void Launch(CNumberImage* element, CFlyAction::Point from, std::optional<CFlyAction::Point> to,
+                int duration);
+
+    void Step(uint32_t now) override;
+    // Every flight still under way pays its number at once.
+    void Finish() override;
+    void Pause(uint32_t now) override;
+    void Resume(uint32_t now) override;
+
+    CNumberLabel* scoreLabel;
+    CScreen* screen;
+    PtrVector<CFlyAction*> flights;
+
+private:
+    void Collect(int32_t index);
+};
