@@ -134,6 +134,8 @@ nlohmann::ordered_json DumpScene()
                           {"elements", nlohmann::ordered_json::array()}};
     if (current) {
         for (CVisual* element : current->elements) out["elements"].push_back(DumpElement(*element));
+        std::string name, json;
+        if (current->DumpSection(name, json)) out[name] = nlohmann::ordered_json::parse(json);
     }
     if (Extension()) Extension()(out);
     return out;

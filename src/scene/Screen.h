@@ -15,6 +15,7 @@
 // Threads: the window thread only queues input (QueueStylus*) and calls the key operations;
 // everything else runs on the thread that runs screen code, one at a time.
 #include <cstdint>
+#include <string>
 
 #include "app/AppShell.h"
 #include "core/PtrVector.h"
@@ -46,6 +47,8 @@ public:
     virtual void OnTap(CVisual* /*element*/, int /*x*/, int /*y*/) {}
     virtual void OnKeyDown(uint32_t /*key*/, const KeyList& /*keyList*/) {}
     virtual void OnKeyUp(uint32_t /*key*/, const KeyList& /*keyList*/) {}
+    // The test dump: a screen may add one section of its own, a JSON object under `name`.
+    virtual bool DumpSection(std::string& /*name*/, std::string& /*json*/) { return false; }
     // Pause or resume every started, unfinished action.
     virtual void PauseActions();
     virtual void ResumeActions();

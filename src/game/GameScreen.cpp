@@ -1,0 +1,653 @@
+#include "game/GameScreen.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "anim/CountdownAction.h"
+#include "anim/EffectsRandom.h"
+#include "anim/ScoreFlightAction.h"
+#include "anim/ShatterAction.h"
+#include "anim/TimeBarAction.h"
+#include "core/WString.h"
+#include "game/GameLog.h"
+#include "game/PieceTable.h"
+#include "platform/clock/Clock.h"
+#include "platform/sys/LocalTime.h"
+#include "scene/ResourceCache.h"
+#include "scene/ScreenRegistry.h"
+#include "screens/Settings.h"
+#include "sound/SoundService.h"
+#include "sound/SoundState.h"
+#include "tournament/ScoreTable.h"
+#include "tournament/TournamentList.h"
+#include "tournament/TournamentState.h"
+#include "ui/FilledRect.h"
+#include "ui/ImageVisual.h"
+#include "ui/Label.h"
+#include "ui/NumberImage.h"
+#include "ui/NumberLabel.h"
+
+namespace {
+constexpr int32_t kMenuId = 1;
+constexpr int32_t kScoreTableId = 4;
+constexpr int32_t kResultEntryId = 100;
+
+constexpr int kPreviewLeft = 265;
+constexpr int kPreviewTop = 141;
+constexpr int kDotPitch = 10;
+constexpr int kAnchorDot = 4;  // dots[cell][4 + variant]
+
+constexpr uint32_t kLevelTime = 90000;
+constexpr int kMultiplierTime = 30000;
+constexpr int kMultiplierFrom = 300;
+constexpr int kMultiplierTo = 1;
+constexpr int kMultiplierSteps = 10;
+constexpr uint32_t kMessageTime = 2000;
+constexpr int kBonusPerLevel = 10000;
+constexpr int kBonusX = 136;
+constexpr int kBonusY = 124;
+constexpr int kBonusFlight = 1500;
+constexpr int kShatterTime = 300;
+constexpr int kSecondFrame = 18;
+
+int32_t NowSeconds() { return static_cast<int32_t>(platform::LocalNow()); }
+
+CWString Text(const char* utf8) { return CWString::FromUtf8(utf8); }
+}  // namespace
+
+const std::array<int32_t, CGameScreen::kLevelCount> CGameScreen::LevelGoals = {
+    15, 18, 21, 24, 27, 30, 33, 36, 40, 44, 50, 55, 60, 66, 77, 88, 99, 111, 222};
+
+CGameScreen::CGameScreen() : CScreen(kId) {}
+
+CGameScreen::~CGameScreen()
+{
+    // The action list may still hold them; these are the screen's own references.
+    if (clockAction) clockAction->Release(true);
+    if (multiplierAction) multiplierAction->Release(true);
+    if (scoreFlight) scoreFlight->Release(true);
+}
+
+// Resources and layout
+
+void CGameScreen::Create()
+{
+    smallFont = LoadFont(139, u"GIF");
+    messageFont = LoadFont(132, u"GIF");
+    counterFont = LoadFont(123, u"GIF");
+    LoadSounds();
+    for (int c = 0; c < 4; ++c) {
+        dotSurfaces[c] = LoadSurface(104 + c, u"GIF");
+        ballSurfaces[c] = LoadSurface(109 + c, u"GIF");
+    }
+    anchorSurfaces[0] = LoadSurface(107, u"GIF");
+    anchorSurfaces[1] = LoadSurface(104, u"GIF");
+    CreateLayout();
+    CreateDots();
+    occupied.fill(0);
+
+    scoreFlight = new CScoreFlightAction(this, scoreLabel);
+    scoreFlight->AddRef();
+    AddAction(scoreFlight);
+    scoreFlight->StartAt(platform::TickCount());
+    std::srand(platform::TickCount());
+}
+
+void CGameScreen::LoadSounds()
+{
+    levelStartEffect = LoadEffect(152, u"WAVE");
+    burstEffect = LoadEffect(164, u"WAVE");
+    clearedEffect = LoadEffect(162, u"WAVE");
+    noFitEffect = LoadEffect(151, u"WAVE");
+    lostEffect = LoadEffect(168, u"WAVE");
+    dropEffects = {LoadEffect(163, u"WAVE"), LoadEffect(161, u"WAVE"), LoadEffect(160, u"WAVE")};
+    for (int k = 0; k < 7; ++k) rotateEffects[k] = LoadEffect(153 + k, u"WAVE");
+    gameMusic = LoadMusic(149, u"PTMOD");
+}
+
+void CGameScreen::CreateLayout()
+{
+    AddImageFromResource(169, u"JPEG", 0, 0, 0, 0, 0, -1, -1, false);
+
+    auto tapArea = [this](int x, int y, int z, int w, int h, int32_t command) {
+        auto* area = new CFilledRect(x, y, z, w, h, 0, true, true);
+        area->SetOpacity(0);
+        area->command = command;
+        AddElement(area);
+        return area;
+    };
+    boardArea = tapArea(25, 40, 2, 223, 167, kBoardCommand);
+    previewArea = tapArea(267, 141, 2, 47, 65, kPreviewCommand);
+
+    auto number = [this](CBitmapFont* font, int x, int y, int z, int h, int v) {
+        auto* label = new CNumberLabel(0, x, y, z, true, false, 0);
+        label->SetFont(font);
+        label->SetAlignment(h, v);
+        AddElement(label);
+        return label;
+    };
+    multiplierLabel = number(counterFont, 297, 230, 3, 1, 1);
+    timeLabel = number(smallFont, 27, 11, 0, 0, 0);
+    timeLabel->visible = false;
+    scoreLabel = number(smallFont, 256, 23, 1, 0, 1);
+    bestLabel = number(smallFont, 163, 23, 1, 0, 1);
+    piecesLeftLabel = number(counterFont, 285, 70, 5, 1, 1);
+
+    timeBar = AddImageFromResource(135, u"GIF", 50, 220, 20, 0, 0, 131, 8, true);
+    exitButton = AddImageFromResource(131, u"GIF", 185, 220, 10, 0, 0, -1, -1, false);
+    SetColorKeyFromPixel(exitButton, 0, 19);
+    pauseButton = AddImageFromResource(130, u"GIF", 207, 220, 10, 0, 0, 18, 22, false);
+    SetColorKeyFromPixel(pauseButton, 0, 0);
+    soundButton = AddImageFromResource(129, u"GIF", 234, 220, 10, soundOn ? 0 : kSecondFrame, 0, 18, 22, false);
+    SetColorKeyFromPixel(soundButton, 0, 0);
+    exitArea = tapArea(185, 220, 10, 13, 13, kExitCommand);
+    pauseArea = tapArea(207, 220, 10, 13, 13, kPauseCommand);
+    soundArea = tapArea(234, 220, 10, 13, 13, kSoundCommand);
+}
+
+void CGameScreen::CreateDots()
+{
+    for (int i = 0; i < kPieceGridSize; ++i)
+        for (int j = 0; j < kPieceGridSize; ++j) {
+            const int x = kPreviewLeft + kDotPitch * j;
+            const int y = kPreviewTop + kDotPitch * i;
+            auto& cell = dots[i * kPieceGridSize + j];
+            for (int c = 0; c < 4; ++c) cell[c] = AddImage(dotSurfaces[c], x, y, 2, 0, 0, 13, 12, true);
+            for (int v = 0; v < 2; ++v) cell[kAnchorDot + v] = AddImage(anchorSurfaces[v], x, y, 2, 0, 0, 13, 12, true);
+            for (CImageVisual* dot : cell) dot->visible = false;
+        }
+}
+
+// Entering and leaving
+
+void CGameScreen::Enter()
+{
+    levelPending = true;
+    savedVolume = static_cast<uint32_t>(GetVolume());
+    // A game quit while paused must not start paused.
+    paused = false;
+    pauseButton->SetSourceRect(0, 0, 18, 22);
+    soundButton->SetSourceRect(GetVolume() > 0 ? 0 : kSecondFrame, 0, 18, 22);
+    EmptyBoard();
+    HideDots();
+    if (MusicWanted()) {
+        PlayMusic(gameMusic, true);
+        musicPlaying = true;
+    }
+    levelCounter = 0;
+    levelColour = 1;
+    scoreLabel->SetValue(0);
+    bestLabel->SetValue(0);
+    lastRecordedRank = -1;
+    gameLog.reset();
+
+    CTournamentList list;
+    const TournamentRecord* tournament = list.OpenCurrentTournament();
+    CScoreTable table;
+    table.LoadScores(*tournament);
+    if (const ScoreRecord* best = table.GetScore(0)) bestLabel->SetValue(static_cast<int>(best->score));
+    if (currentTournamentId != 0) gameLog = std::make_unique<CGameLog>(static_cast<int32_t>(tournament->startDate));
+}
+
+void CGameScreen::Leave() { ResetPlay(); }
+
+void CGameScreen::ResetPlay()
+{
+    gameLog.reset();
+    DropTimers();
+    if (paused) {
+        // Quitting from the pause: the flights and shatters run on in the next game.
+        paused = false;
+        ResumeActions();
+    }
+    multiplierLabel->SetValue(0);
+    EmptyBoard();
+    piecesLeftLabel->SetValue(0);
+}
+
+// Levels
+
+void CGameScreen::Update()
+{
+    if (levelPending) StartLevel();
+    if (clockAction && clockAction->finished) {
+        if (soundOn) {
+            StopMusic();
+            PlayEffect(lostEffect, false);
+        }
+        ShowMessage(Text("Time's up!"), kMessageTime);
+        EndGame(false);
+    }
+}
+
+void CGameScreen::StartLevel()
+{
+    levelPending = false;
+    Play(levelStartEffect);
+    char caption[32];
+    std::snprintf(caption, sizeof caption, "Level %i", static_cast<int>(levelCounter + 1));
+    ShowMessage(Text(caption), kMessageTime);
+
+    uint32_t seed = platform::TickCount() % 16000u;
+    if (currentTournamentId != 0) {
+        CTournamentList list;
+        list.LoadTournaments(CTournamentList::TournamentsPath());
+        if (const TournamentRecord* t = list.FindTournament(currentTournamentId)) seed += t->seed;
+    }
+    if (gameLog) {
+        gameLog->AddLevelStart(NowSeconds());
+        gameLog->AddSeed(static_cast<int32_t>(seed));
+    }
+    EffectsRandom::Seed(seed);
+
+    heldRotation = -1;
+    heldPiece = std::rand() % kPieceCount;
+    EmptyBoard();
+    HideDots();
+    piecesLeftLabel->SetValue(LevelGoals[levelCounter < kLevelCount ? levelCounter : kLevelCount - 1]);
+    levelColour = levelColour + 1 > 3 ? 0 : levelColour + 1;
+    anchorVariant = levelColour == 3 ? 1 : 0;
+    RotatePiece(heldPiece);
+
+    DropTimers();
+    timeBar->visible = true;
+    timeLabel->SetValue(static_cast<int>(kLevelTime));
+    clockAction = new CTimeBarAction(timeBar, timeLabel, static_cast<int>(kLevelTime));
+    clockAction->AddRef();
+    multiplierAction = new CCountdownAction(multiplierLabel, kMultiplierTime, kMultiplierFrom,
+                                            kMultiplierTo, kMultiplierSteps);
+    multiplierAction->AddRef();
+    AddAction(clockAction);
+    AddAction(multiplierAction);
+    const uint32_t now = platform::TickCount();
+    clockAction->StartAt(now);
+    multiplierAction->StartAt(now);
+}
+
+void CGameScreen::EndGame(bool levelDone)
+{
+    levelPending = true;
+    DropTimers();
+    if (gameLog) gameLog->AddLevelEnd(NowSeconds());
+    if (levelDone) return;
+    ShowMessage(Text("GAME OVER"), kMessageTime);
+    const bool topFive = RecordResult();
+    const int32_t next = topFive && Score() > 0 ? kResultEntryId : kScoreTableId;
+    closeRequested = true;
+    ScreenRegistry::SwitchTo(next);
+}
+
+void CGameScreen::DropTimers()
+{
+    if (clockAction) {
+        RemoveAction(clockAction);
+        clockAction->Release(true);
+        clockAction = nullptr;
+    }
+    if (multiplierAction) {
+        RemoveAction(multiplierAction);
+        multiplierAction->Release(true);
+        multiplierAction = nullptr;
+    }
+}
+
+// Taps
+
+void CGameScreen::OnTap(CVisual* element, int x, int y)
+{
+    switch (element->command) {
+    case kExitCommand:
+        timeBar->visible = false;
+        if (MusicWanted()) {
+            StopMusic();
+            if (menuMusic) PlayMusic(menuMusic, true);
+        }
+        closeRequested = true;
+        ScreenRegistry::SwitchTo(kMenuId);
+        break;
+    case kPauseCommand: TogglePause(); break;
+    case kSoundCommand: ToggleSound(); break;
+    case kPreviewCommand:
+        if (levelPending || paused || x <= kPreviewLeft || y <= kPreviewTop) break;
+        Play(rotateEffects[std::rand() % 7]);
+        RotatePiece(heldPiece);
+        break;
+    case kBoardCommand:
+        if (levelPending || paused) break;
+        DropSequence((x - kBoardLeft) / kCellSize, (y - kBoardTop) / kCellSize);
+        break;
+    default: break;
+    }
+}
+
+void CGameScreen::DropSequence(int32_t column, int32_t row)
+{
+    if (PlacePiece(column, row) == 4) {
+        const int32_t n = BurstSquares();
+        Play(dropEffects[std::rand() % 3]);
+        if (n > 0) {
+            Play(burstEffect);
+            AddScore(Multiplier() * n * n / 10);
+            if (IsBoardEmpty()) {
+                Play(clearedEffect);
+                ShowBonus((levelCounter + 1) * kBonusPerLevel);
+                piecesLeftLabel->SetValue(1);
+            } else if (multiplierAction) {
+                multiplierLabel->SetValue(kMultiplierFrom);
+                multiplierAction->StartAt(platform::TickCount());
+            }
+        }
+        piecesLeftLabel->SetValue(PiecesLeft() - 1);
+        if (PiecesLeft() == 0) {
+            if (levelCounter < kMaxLevelCounter) ++levelCounter;
+            if (levelCounter == 18) ShowMessage(Text("Are you genius?"), kMessageTime);
+            EndGame(true);
+        }
+    } else {
+        Play(noFitEffect);
+    }
+    if (!HasMove() && PiecesLeft() != 0) {
+        if (soundOn) {
+            StopMusic();
+            PlayEffect(lostEffect, false);
+        }
+        ShowMessage(Text("No more moves!"), kMessageTime);
+        EndGame(false);
+    }
+}
+
+// Score
+
+void CGameScreen::AddScore(int32_t points)
+{
+    scoreLabel->SetValue(scoreLabel->GetValue() + points);
+    if (bestLabel->GetValue() < scoreLabel->GetValue()) bestLabel->SetValue(scoreLabel->GetValue());
+}
+
+void CGameScreen::ShowBonus(int32_t points)
+{
+    auto* bonus = new CNumberImage(points, messageFont, kBonusX, kBonusY, 40, true, false, false, 0);
+    SetColorKeyFromPixel(bonus, 0, 0);
+    scoreFlight->Launch(bonus, {kBonusX, kBonusY}, std::nullopt, kBonusFlight);
+}
+
+int32_t CGameScreen::Score() const { return scoreLabel->GetValue(); }
+int32_t CGameScreen::PiecesLeft() const { return piecesLeftLabel->GetValue(); }
+int32_t CGameScreen::Multiplier() const { return multiplierLabel->GetValue(); }
+
+bool CGameScreen::RecordResult()
+{
+    CTournamentList list;
+    const TournamentRecord* tournament = list.OpenCurrentTournament();
+    CScoreTable table;
+    table.LoadScores(*tournament);
+
+    auto record = std::make_unique<ScoreRecord>();
+    record->score = static_cast<uint32_t>(Score());
+    record->date = platform::LocalNow() - tournament->startDate;
+    record->playerName = tournament->player;
+
+    bool topFive = false;
+    if (currentTournamentId == 0) {
+        lastRecordedRank = table.InsertScore(std::move(record));
+        topFive = lastRecordedRank < 5;
+    } else {
+        if (gameLog) record->log = gameLog->ToText();
+        ScoreRecord* own = nullptr;
+        for (int32_t i = 0; i < table.Count() && !own; ++i)
+            if (table.GetScore(i)->playerName == record->playerName) own = table.GetScore(i);
+        if (!own) {
+            table.InsertScore(std::move(record));
+        } else if (record->score >= own->score) {
+            own->score = record->score;
+            own->date = record->date;
+            own->log = record->log;
+        }
+        lastRecordedRank = -1;
+    }
+    table.SaveScores();
+    return topFive;
+}
+
+// Pause, sound, messages
+
+void CGameScreen::TogglePause()
+{
+    paused = !paused;
+    if (paused) {
+        if (gameLog) gameLog->AddPause(NowSeconds());
+        pauseButton->SetSourceRect(kSecondFrame, 0, 18, 22);
+        StopGameMusic();
+        PauseActions();
+        SetBallsVisible(false);
+        ShowPaused();
+    } else {
+        if (gameLog) gameLog->AddResume(NowSeconds());
+        pauseButton->SetSourceRect(0, 0, 18, 22);
+        ResumeActions();
+        StartGameMusic();
+        SetBallsVisible(true);
+    }
+}
+
+void CGameScreen::ShowPaused()
+{
+    auto* label = new CLabel(Text("Game is Paused!"), 20, 120, 101, true, false, 0);
+    label->SetFont(messageFont);
+    AddElement(label);
+    while (paused && !closeRequested) Wait(20, false, true, false, true);
+    RemoveElement(label);
+}
+
+void CGameScreen::ToggleSound()
+{
+    if (GetVolume() > 0) {
+        SetVolume(0);
+        soundButton->SetSourceRect(kSecondFrame, 0, 18, 22);
+    } else {
+        SetVolume(static_cast<int>(savedVolume));
+        soundButton->SetSourceRect(savedVolume > 0 ? 0 : kSecondFrame, 0, 18, 22);
+    }
+}
+
+void CGameScreen::ShowMessage(const CWString& text, uint32_t ms)
+{
+    auto* label = new CLabel(text, 160, 120, 200, true, false, 0);
+    label->SetFont(messageFont);
+    label->SetAlignment(1, 1);
+    AddElement(label);
+    Wait(ms, true, false, false, true);
+    RemoveElement(label);
+}
+
+void CGameScreen::Play(CSoundEffect* effect)
+{
+    if (soundOn) PlayEffect(effect, false);
+}
+
+bool CGameScreen::MusicWanted() const { return soundOn && musicOn; }
+
+void CGameScreen::StartGameMusic()
+{
+    if (MusicWanted()) PlayMusic(gameMusic, true);
+}
+
+void CGameScreen::StopGameMusic()
+{
+    if (MusicWanted()) StopMusic();
+}
+
+// Board
+
+void CGameScreen::RotatePiece(int piece)
+{
+    heldRotation = heldRotation + 1 >= kPieceRotations ? 0 : heldRotation + 1;
+    const PieceGrid& grid = PieceGridOf(piece, heldRotation);
+    for (int i = 0; i < kPieceGridSize; ++i)
+        for (int j = 0; j < kPieceGridSize; ++j) {
+            auto& cell = dots[i * kPieceGridSize + j];
+            cell[levelColour]->visible = grid[i][j] == kPieceBall;
+            cell[kAnchorDot + anchorVariant]->visible = grid[i][j] == kPieceAnchor;
+        }
+}
+
+namespace {
+// The last anchor cell found scanning row by row.
+void FindAnchor(const PieceGrid& grid, int& ai, int& aj)
+{
+    ai = aj = 0;
+    for (int i = 0; i < kPieceGridSize; ++i)
+        for (int j = 0; j < kPieceGridSize; ++j)
+            if (grid[i][j] == kPieceAnchor) {
+                ai = i;
+                aj = j;
+            }
+}
+}  // namespace
+
+bool CGameScreen::PieceFits(int32_t dc, int32_t dr, int32_t rotation)
+{
+    const PieceGrid& grid = PieceGridOf(heldPiece, rotation);
+    for (int i = 0; i < kPieceGridSize; ++i)
+        for (int j = 0; j < kPieceGridSize; ++j) {
+            if (grid[i][j] == kPieceEmpty) continue;
+            const int col = j - dc;
+            const int row = i - dr;
+            if (col < 0 || col >= kColumns || row < 0 || row >= kRows) return false;
+            if (occupied[CellIndex(col, row)]) return false;
+        }
+    return true;
+}
+
+int32_t CGameScreen::PlacePiece(int32_t column, int32_t row)
+{
+    assert(heldRotation >= 0 && "the held piece is shown before it is placed");
+    const PieceGrid& grid = PieceGridOf(heldPiece, heldRotation);
+    int ai = 0, aj = 0;
+    FindAnchor(grid, ai, aj);
+    const int dc = aj - column;
+    const int dr = ai - row;
+    if (!PieceFits(dc, dr, heldRotation)) return 0;
+    for (int i = 0; i < kPieceGridSize; ++i)
+        for (int j = 0; j < kPieceGridSize; ++j)
+            if (grid[i][j] != kPieceEmpty) FillCell(j - dc, i - dr);
+    heldRotation = -1;
+    heldPiece = std::rand() % kPieceCount;
+    RotatePiece(heldPiece);
+    return 4;
+}
+
+bool CGameScreen::HasMove()
+{
+    for (int rotation = 0; rotation < kPieceRotations; ++rotation) {
+        int ai = 0, aj = 0;
+        FindAnchor(PieceGridOf(heldPiece, rotation), ai, aj);
+        for (int col = 0; col < kColumns; ++col)
+            for (int row = 0; row < kRows; ++row)
+                if (PieceFits(aj - col, ai - row, rotation)) return true;
+    }
+    return false;
+}
+
+bool CGameScreen::IsBoardEmpty()
+{
+    for (int32_t flag : occupied)
+        if (flag) return false;
+    return true;
+}
+
+int32_t CGameScreen::BurstSquares()
+{
+    std::array<bool, kCells> keep;
+    keep.fill(true);
+    for (int c0 = 0; c0 <= kColumns - 3; ++c0)
+        for (int r0 = 0; r0 <= kRows - 3; ++r0) {
+            bool full = true;
+            for (int c = c0; c < c0 + 3 && full; ++c)
+                for (int r = r0; r < r0 + 3 && full; ++r) full = occupied[CellIndex(c, r)] != 0;
+            if (!full) continue;
+            for (int c = c0; c < c0 + 3; ++c)
+                for (int r = r0; r < r0 + 3; ++r) keep[CellIndex(c, r)] = false;
+        }
+    int32_t count = 0;
+    const uint32_t now = platform::TickCount();
+    for (int index = 0; index < kCells; ++index) {
+        if (keep[index]) continue;
+        ++count;
+        CImageVisual* ball = balls[index];
+        if (ball && (burstBalls || hidingBalls)) {
+            auto* shatter = burstBalls ? new CShatterAction(this, ball, 3, 3, 50, kShatterTime, true, 0, 0)
+                                       : new CShatterAction(this, ball, 1, 1, 1, kShatterTime, true, 0, 0);
+            AddAction(shatter);
+            shatter->StartAt(now);
+        }
+        EmptyCell(index);
+    }
+    return count;
+}
+
+void CGameScreen::FillCell(int col, int row)
+{
+    const int index = CellIndex(col, row);
+    assert(!occupied[index] && "filling an occupied cell");
+    CImageVisual* ball = AddImage(ballSurfaces[levelColour], kBoardLeft + kCellSize * col,
+                                  kBoardTop + kCellSize * row, 3, 0, 0, 30, 29, true);
+    SetColorKeyFromPixel(ball, 0, 0);
+    // A ball dropped during a pause stays hidden with the others.
+    ball->visible = !paused;
+    occupied[index] = 1;
+    balls[index] = ball;
+}
+
+void CGameScreen::EmptyCell(int index)
+{
+    if (balls[index]) RemoveElement(balls[index]);
+    balls[index] = nullptr;
+    occupied[index] = 0;
+}
+
+void CGameScreen::EmptyBoard()
+{
+    for (int index = 0; index < kCells; ++index) EmptyCell(index);
+}
+
+void CGameScreen::HideDots()
+{
+    for (auto& cell : dots)
+        for (CImageVisual* dot : cell)
+            if (dot) dot->visible = false;
+}
+
+void CGameScreen::SetBallsVisible(bool show)
+{
+    for (CImageVisual* ball : balls)
+        if (ball) ball->visible = show;
+}
+
+// Test dump
+
+bool CGameScreen::DumpSection(std::string& name, std::string& json)
+{
+    nlohmann::ordered_json board = nlohmann::ordered_json::array();
+    for (int row = 0; row < kRows; ++row) {
+        std::string line;
+        for (int col = 0; col < kColumns; ++col) line += Occupied(col, row) ? 'o' : '.';
+        board.push_back(line);
+    }
+    const nlohmann::ordered_json game = {{"score", Score()},
+                                         {"best", bestLabel->GetValue()},
+                                         {"level", levelCounter + 1},
+                                         {"piecesLeft", PiecesLeft()},
+                                         {"piece", heldPiece},
+                                         {"rotation", heldRotation},
+                                         {"multiplier", Multiplier()},
+                                         {"paused", paused},
+                                         {"levelPending", levelPending},
+                                         {"board", board}};
+    name = "game";
+    json = game.dump();
+    return true;
+}

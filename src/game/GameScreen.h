@@ -1,0 +1,163 @@
+#pragma once
+// CGameScreen (id 2): the puzzle. An 8 x 6 board of 28-px cells, the held piece in a 5 x 5 dot
+// preview, levels with piece quotas and a 90-second clock, a multiplier that sinks from 300 to 1
+// over 30 s and restarts after every burst, the score, pause, mute, and the recording of a
+// finished game into the current tournament's score table.
+//
+// Board: cell (col, row) is stored at col * 6 + row; a cell holds a ball element exactly while it
+// is occupied. Ball elements, dots, labels and tap areas belong to the element list; the screen
+// keeps borrowed pointers to them. The clock, multiplier and score-flight actions are held with
+// one counted reference each besides the action list's.
+//
+// While paused, taps on the board and the preview are ignored; only exit, pause and sound act.
+// Levels after the nineteenth keep the last quota. With neither burst nor hiding effect on,
+// bursting balls simply disappear.
+//
+// Frame thread only. ShowMessage and ShowPaused run nested frame loops through Wait.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "scene/Screen.h"
+
+class CBitmapFont;
+class CCountdownAction;
+class CFilledRect;
+class CGameLog;
+class CImageVisual;
+class CMusicModule;
+class CNumberLabel;
+class CScoreFlightAction;
+class CSoundEffect;
+class CTimeBarAction;
+class CWString;
+
+class CGameScreen : public CScreen {
+public:
+    static constexpr int32_t kId = 2;
+    static constexpr int kColumns = 8;
+    static constexpr int kRows = 6;
+    static constexpr int kCells = kColumns * kRows;
+    static constexpr int kCellSize = 28;
+    static constexpr int kBoardLeft = 24;
+    static constexpr int kBoardTop = 36;
+    static constexpr int kLevelCount = 19;
+    static constexpr int32_t kMaxLevelCounter = 19;
+    static const std::array<int32_t, kLevelCount> LevelGoals;
+
+    // Commands of the tap areas.
+    static constexpr int32_t kExitCommand = 300;
+    static constexpr int32_t kPauseCommand = 301;
+    static constexpr int32_t kSoundCommand = 302;
+    static constexpr int32_t kPreviewCommand = 1111;
+    static constexpr int32_t kBoardCommand = 2222;
+
+    CGameScreen();
+    ~CGameScreen() override;
+
+    void Create() override;
+    void Destroy() override {}
+    void Enter() override;
+    void Leave() override;
+    void Update() override;
+    void OnTap(CVisual* element, int x, int y) override;
+    bool DumpSection(std::string& name, std::string& json) override;
+
+    // True when the game made the local top five.
+    virtual bool RecordResult();
+    virtual void RotatePiece(int piece);
+    // 4 when the held piece now lies with its anchor on (column, row); 0 when it does not fit.
+    virtual int32_t PlacePiece(int32_t column, int32_t row);
+    virtual bool IsBoardEmpty();
+    // The held piece in `rotation`, its grid cell (i, j) on board cell (j - dc, i - dr), has every
+    // ball inside the board on a free cell.
+    virtual bool PieceFits(int32_t dc, int32_t dr, int32_t rotation);
+    // Some rotation of the held piece fits somewhere.
+    virtual bool HasMove();
+    // Empties every fully occupied 3 x 3 block; answers the number of cells emptied.
+    virtual int32_t BurstSquares();
+    virtual void TogglePause();
+    virtual void ToggleSound();
+    virtual void ShowPaused();
+    virtual void AddScore(int32_t points);
+    virtual void ShowBonus(int32_t points);
+
+    void StartLevel();
+    void EndGame(bool levelDone);
+    void ShowMessage(const CWString& text, uint32_t ms);
+    void ResetPlay();
+
+    // Board helpers (also for tests and benchmarks): occupy a free cell with a ball of the level
+    // colour; empty every cell; the cell index of (col, row).
+    void FillCell(int col, int row);
+    void EmptyBoard();
+    static int CellIndex(int col, int row) { return col * kRows + row; }
+    bool Occupied(int col, int row) const { return occupied[CellIndex(col, row)] != 0; }
+    int32_t Score() const;
+    int32_t PiecesLeft() const;
+    int32_t Multiplier() const;
+
+    // Actions
+    CCountdownAction* multiplierAction = nullptr;
+    CTimeBarAction* clockAction = nullptr;
+    // Effects and music (borrowed from the caches).
+    CSoundEffect* levelStartEffect = nullptr;
+    CSoundEffect* burstEffect = nullptr;
+    CSoundEffect* clearedEffect = nullptr;
+    CSoundEffect* noFitEffect = nullptr;
+    CSoundEffect* lostEffect = nullptr;
+    std::array<CSoundEffect*, 3> dropEffects{};
+    std::array<CSoundEffect*, 7> rotateEffects{};
+    CMusicModule* gameMusic = nullptr;
+    bool paused = false;
+    CScoreFlightAction* scoreFlight = nullptr;
+    std::unique_ptr<CGameLog> gameLog;
+    // Elements (held by the element list).
+    CImageVisual* soundButton = nullptr;
+    CImageVisual* exitButton = nullptr;
+    CImageVisual* pauseButton = nullptr;
+    CImageVisual* timeBar = nullptr;
+    // dots[cell][k]: k 0..3 the ball dots of colours 0..3, k 4 and 5 the anchor variants.
+    std::array<std::array<CImageVisual*, 6>, 25> dots{};
+    std::array<CImageVisual*, kCells> balls{};
+    CFilledRect* boardArea = nullptr;
+    CFilledRect* exitArea = nullptr;
+    CFilledRect* soundArea = nullptr;
+    CFilledRect* pauseArea = nullptr;
+    CFilledRect* previewArea = nullptr;
+    CNumberLabel* piecesLeftLabel = nullptr;
+    // Pictures: ball dots of colours 0..3, anchor dots of variants 0 and 1, balls of colours 0..3.
+    std::array<CSurface*, 4> dotSurfaces{};
+    std::array<CSurface*, 2> anchorSurfaces{};
+    std::array<CSurface*, 4> ballSurfaces{};
+    CBitmapFont* smallFont = nullptr;
+    CBitmapFont* messageFont = nullptr;
+    CBitmapFont* counterFont = nullptr;
+    CNumberLabel* multiplierLabel = nullptr;
+    CNumberLabel* timeLabel = nullptr;
+    bool levelPending = false;
+    int32_t levelCounter = 0;
+    std::array<int32_t, kCells> occupied{};
+    int32_t levelColour = 1;
+    int32_t anchorVariant = 0;
+    uint32_t savedVolume = 0;
+    int32_t heldRotation = -1;
+    int32_t heldPiece = 0;
+    CNumberLabel* bestLabel = nullptr;
+    CNumberLabel* scoreLabel = nullptr;
+
+private:
+    void CreateLayout();
+    void CreateDots();
+    void LoadSounds();
+    void Play(CSoundEffect* effect);
+    void StartGameMusic();
+    void StopGameMusic();
+    void DropSequence(int32_t column, int32_t row);
+    void DropTimers();
+    void HideDots();
+    void EmptyCell(int index);
+    void SetBallsVisible(bool show);
+    bool MusicWanted() const;
+};
