@@ -1,6 +1,13 @@
 #include "app/GameApp.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+}  // namespace
 
 AppConfig GameConfig()
 {
@@ -25,14 +32,23 @@ uint32_t CGameApp::TestPattern(int x, int y)
 
 int32_t CGameApp::OnFrame(CSurface& backBuffer)
 {
-    const int mx = markX_.load(), my = markY_.load();
+    // Headless runs play thousands of frames a second: build the pattern once, copy it per frame.
+    static const std::vector<uint32_t> pattern = [] {
+        std::vector<uint32_t> p(static_cast<size_t>(kWidth) * kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) p[static_cast<size_t>(y) * kWidth + x] = TestPattern(x, y);
+        return p;
+    }();
+    const int width = std::min(backBuffer.GetWidth(), kWidth);
+    const int height = std::min(backBuffer.GetHeight(), kHeight);
     uint32_t* row = backBuffer.Pixels();
-    for (int y = 0; y < backBuffer.GetHeight(); ++y, row += backBuffer.Pitch()) {
-        for (int x = 0; x < backBuffer.GetWidth(); ++x) {
-            const bool mark = std::abs(x - mx) <= 2 && std::abs(y - my) <= 2;
-            row[x] = mark ? 0xFFFFFFu : TestPattern(x, y);
-        }
-    }
+    for (int y = 0; y < height; ++y, row += backBuffer.Pitch())
+        std::memcpy(row, &pattern[static_cast<size_t>(y) * kWidth], static_cast<size_t>(width) * 4);
+
+    const int mx = markX_.load(), my = markY_.load();
+    for (int y = std::max(0, my - 2); y <= std::min(height - 1, my + 2); ++y)
+        for (int x = std::max(0, mx - 2); x <= std::min(width - 1, mx + 2); ++x)
+            backBuffer.Pixels()[y * backBuffer.Pitch() + x] = 0xFFFFFFu;
     return 0;
 }
 
