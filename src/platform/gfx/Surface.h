@@ -61,8 +61,11 @@ public:
     uint32_t* Pixels() { return pixels_; }
     const uint32_t* Pixels() const { return pixels_; }
     int Pitch() const { return pitch_; }  // in pixels
+    Rect Bounds() const { return {0, 0, width_, height_}; }
 
 protected:
+    void Reset();
+
     std::vector<uint32_t> storage_;
     uint32_t* pixels_ = nullptr;
     int width_ = 0;

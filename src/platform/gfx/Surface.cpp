@@ -1,0 +1,197 @@
+#include "platform/gfx/Surface.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "platform/gfx/BitmapFont.h"
+#include "platform/gfx/Blit.h"
+#include "platform/gfx/BuiltinFont.h"
+#include "platform/gfx/ImageDecoder.h"
+#include "platform/sys/ResourceDir.h"
+
+using gfx::kInvalidArgs;
+using gfx::kOk;
+
+namespace {
+
+// Blank surfaces bigger than this are a caller's mistake, not a picture.
+constexpr int kMaxSide = 16384;
+
+bool IsInverted(const Rect& r) { return r.right < r.left || r.bottom < r.top; }
+
+int ClampToInt(int64_t v) { return static_cast<int>(std::min<int64_t>(v, INT32_MAX)); }
+
+}  // namespace
+
+// Creation
+
+void CSurface::Reset()
+{
+    storage_.clear();
+    storage_.shrink_to_fit();
+    pixels_ = nullptr;
+    width_ = height_ = pitch_ = 0;
+    hasKey_ = false;
+    key_ = 0;
+}
+
+int32_t CSurface::CreateSurface(int id, const char16_t* type)
+{
+    Reset();
+    const std::string path = platform::ResourcePath(id, type);
+    if (path.empty()) return kInvalidArgs;
+    return LoadFile(path);
+}
+
+int32_t CSurface::CreateSurface(uint32_t /*flags*/, int width, int height)
+{
+    Reset();
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return kInvalidArgs;
+    storage_.assign(static_cast<size_t>(width) * height, 0);
+    pixels_ = storage_.data();
+    width_ = pitch_ = width;
+    height_ = height;
+    return kOk;
+}
+
+int32_t CSurface::LoadFile(const std::string& path)
+{
+    Reset();
+    gfx::DecodedImage image;
+    const int32_t status = gfx::DecodeImage(path, image);
+    if (status < 0) return status;
+    storage_ = std::move(image.pixels);
+    pixels_ = storage_.data();
+    width_ = pitch_ = image.width;
+    height_ = image.height;
+    return kOk;
+}
+
+void CSurface::Attach(uint32_t* pixels, int width, int height, int pitch)
+{
+    Reset();
+    assert((!pixels || width <= 0 || height <= 0 || pitch >= width) && "pitch below width");
+    if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
+    pixels_ = pixels;
+    width_ = width;
+    height_ = height;
+    pitch_ = pitch;
+}
+
+// Pixels and key
+
+int32_t CSurface::GetPixel(int x, int y, Colour& colour) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return kInvalidArgs;
+    colour = gfx::FromPixel(pixels_[static_cast<ptrdiff_t>(y) * pitch_ + x] & gfx::kRgbMask);
+    return kOk;
+}
+
+int32_t CSurface::SetColorKey(Colour colour)
+{
+    hasKey_ = true;
+    key_ = colour & gfx::kRgbMask;
+    return kOk;
+}
+
+// Blits and fills
+
+int32_t CSurface::BltFast(int x, int y, const CSurface* source, const Rect* sourceRect,
+                          uint32_t flags, const gfx::BltFx* fx)
+{
+    const bool blend = flags & gfx::kBltOpacity;
+    if (!source || (blend && !fx)) return kInvalidArgs;
+    const Rect rect = sourceRect ? *sourceRect : source->Bounds();
+    if (IsInverted(rect)) return kInvalidArgs;
+    const bool useKey = (flags & gfx::kBltKeySrc) && source->hasKey_;
+    gfx::Blit(*this, x, y, *source, rect, useKey, gfx::ToPixel(source->key_),
+              blend ? fx->opacity : 255);
+    return kOk;
+}
+
+int32_t CSurface::AlphaBltFast(int x, int y, const CSurface* source, const Rect* sourceRect,
+                               const CSurface* alphaSource, const Rect* alphaRect)
+{
+    if (!source || !alphaSource) return kInvalidArgs;
+    const Rect rect = sourceRect ? *sourceRect : source->Bounds();
+    const Rect mask = alphaRect ? *alphaRect : alphaSource->Bounds();
+    if (IsInverted(rect) || IsInverted(mask)) return kInvalidArgs;
+    gfx::BlitMasked(*this, x, y, *source, rect, *alphaSource, mask);
+    return kOk;
+}
+
+int32_t CSurface::FillRect(const Rect* rect, Colour colour, uint32_t flags, const gfx::FillFx* fx)
+{
+    const bool blend = flags & gfx::kFillOpacity;
+    if (blend && !fx) return kInvalidArgs;
+    const Rect r = rect ? *rect : Bounds();
+    if (IsInverted(r)) return kInvalidArgs;
+    gfx::Fill(*this, r, gfx::ToPixel(colour), blend ? fx->opacity : 255);
+    return kOk;
+}
+
+int32_t CSurface::DrawRect(const Rect* rect, Colour colour)
+{
+    const Rect r = rect ? *rect : Bounds();
+    if (IsInverted(r)) return kInvalidArgs;
+    if (r.left == r.right || r.top == r.bottom) return kOk;
+    const uint32_t pixel = gfx::ToPixel(colour);
+    // Top and bottom rows span the width; the sides fill in between, so no pixel is set twice.
+    gfx::Fill(*this, {r.left, r.top, r.right, r.top + 1}, pixel, 255);
+    if (r.bottom - 1 > r.top) gfx::Fill(*this, {r.left, r.bottom - 1, r.right, r.bottom}, pixel, 255);
+    gfx::Fill(*this, {r.left, r.top + 1, r.left + 1, r.bottom - 1}, pixel, 255);
+    if (r.right - 1 > r.left) gfx::Fill(*this, {r.right - 1, r.top + 1, r.right, r.bottom - 1}, pixel, 255);
+    return kOk;
+}
+
+// Text
+
+int32_t CSurface::DrawText(int x, int y, const char16_t* text, const CBitmapFont* font,
+                           uint32_t flags, int* width)
+{
+    if (width) *width = 0;
+    if (!text || !font) return kInvalidArgs;
+    Rect fallback;
+    if (!font->GlyphRect(u'?', fallback)) return gfx::kFail;  // no font was made from the strip
+    const bool draw = !(flags & gfx::kTextMeasure);
+    const bool useKey = font->HasColorKey();
+    const uint32_t key = gfx::ToPixel(font->GetColorKey());
+
+    int64_t pen = 0;
+    for (const char16_t* p = text; *p; ++p) {
+        Rect glyph;
+        const bool known = font->GlyphRect(*p, glyph);
+        const int64_t at = x + pen;
+        if (draw && known && y < height_ && at < width_ && at + glyph.Width() > 0) {
+            // Row 0 holds the glyph markers, never ink.
+            const Rect ink = {glyph.left, glyph.top + 1, glyph.right, glyph.bottom};
+            gfx::Blit(*this, static_cast<int>(at), y + 1, *font, ink, useKey, key, 255);
+        }
+        pen += known ? glyph.Width() : fallback.Width();
+    }
+    if (width) *width = ClampToInt(pen);
+    return kOk;
+}
+
+int32_t CSurface::DrawText(int x, int y, const char16_t* text, Colour colour, uint32_t flags,
+                           int* width)
+{
+    if (width) *width = 0;
+    if (!text) return kInvalidArgs;
+    const bool draw = !(flags & gfx::kTextMeasure);
+    const uint32_t pixel = gfx::ToPixel(colour);
+
+    int64_t pen = 0;
+    for (const char16_t* p = text; *p; ++p, pen += gfx::kBuiltinAdvance) {
+        const int64_t at = x + pen;
+        if (draw && at < width_ && at + gfx::kBuiltinAdvance > 0) {
+            gfx::DrawBits(*this, static_cast<int>(at), y, gfx::BuiltinGlyph(*p),
+                          gfx::kBuiltinGlyphWidth, gfx::kBuiltinFontHeight, pixel);
+        }
+    }
+    if (width) *width = ClampToInt(pen);
+    return kOk;
+}
