@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "app/SceneCommands.h"
 #include "app/ScriptDriver.h"
 #include "core/RegistryStore.h"
 #include "core/WString.h"
@@ -17,6 +18,7 @@
 #include "platform/store/StorePath.h"
 #include "platform/sys/LocalTime.h"
 #include "platform/sys/ResourceDir.h"
+#include "screens/ScreenList.h"
 #include "sound/SoundService.h"
 
 namespace {
@@ -62,6 +64,7 @@ int main(int argc, char** argv)
     std::unique_ptr<CScriptDriver> driver;
     if (headless && !cmd.script.empty()) {
         driver = std::make_unique<CScriptDriver>(*clock, *headless);
+        AddSceneCommands(*driver);
         if (cmd.script == "-") {
             driver->UseStream(std::cin, &std::cout);
         } else if (std::string error; !driver->OpenFile(cmd.script, error)) {
@@ -78,6 +81,7 @@ int main(int argc, char** argv)
     if (cmd.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     OpenSound();
 
+    RegisterScreens();
     int status = 0;
     {
         CGameApp app(GameConfig());
