@@ -5,10 +5,10 @@
 #include "core/RegistryStore.h"
 #include "sound/SoundService.h"
 #include "sound/SoundState.h"
+#include "tournament/TournamentState.h"
 
 bool burstBalls = true;
 bool hidingBalls = false;
-uint32_t currentTournamentId = 0;
 
 namespace {
 
@@ -39,5 +39,5 @@ void LoadSettings()
     musicOn = ReadOrWriteDefault(app, u"BACK_MUSIC", 1) != 0;
     burstBalls = ReadOrWriteDefault(app, u"BURST_BALLS", 1) != 0;
     hidingBalls = ReadOrWriteDefault(app, u"HIDING_BALLS", 0) != 0;
-    currentTournamentId = ReadOrWriteDefault(app, u"CURRENT_TORNAMENT_ID", currentTournamentId);
+    LoadCurrentTournamentId();
 }

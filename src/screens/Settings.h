@@ -6,9 +6,10 @@
 // screen and the tournament records. Screen-code thread only.
 #include <cstdint>
 
+#include "tournament/TournamentState.h"  // currentTournamentId, the sixth value
+
 extern bool burstBalls;    // completed blocks burst into flying pieces
 extern bool hidingBalls;   // completed blocks fade away in place
-extern uint32_t currentTournamentId;  // whose table receives finished games; 0 is the local one
 
 // Loads the six values into their live values, once at start-up. A value that cannot be read
 // gets its default, which is also written to the store.
