@@ -128,7 +128,7 @@ void CScreen::StepActions(bool dispatchInput)
         if (inPlace && action->finished) {
             action->Finish();
             actions.RemoveAt(index);
-            action->Release(true);
+            action->Release(false);  // the list's reference; ours below is the last
         } else if (inPlace) {
             ++index;
         }
