@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -7,13 +8,29 @@
 #include "app/GameApp.h"
 #include "app/SceneCommands.h"
 #include "app/ScriptDriver.h"
+#include "core/RegistryStore.h"
+#include "core/WString.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/VirtualClock.h"
 #include "platform/presenter/HeadlessPresenter.h"
 #include "platform/presenter/WindowPresenter.h"
+#include "platform/store/Store.h"
 #include "platform/store/StorePath.h"
+#include "platform/sys/LocalTime.h"
 #include "platform/sys/ResourceDir.h"
 #include "screens/ScreenList.h"
+#include "sound/SoundService.h"
+
+namespace {
+// The tournament server: --server, else $QUILLO_SERVER, else the built-in string 302.
+void ApplyServerOverride(const std::string& commandLineValue)
+{
+    std::string server = commandLineValue;
+    if (server.empty())
+        if (const char* env = std::getenv("QUILLO_SERVER")) server = env;
+    if (!server.empty()) SetStringOverride(302, CWString::FromUtf8(server));
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -56,8 +73,13 @@ int main(int argc, char** argv)
         }
     }
 
-    // ---- The lead opens the store (storePath) and the sound service here, before the
-    // ---- application object exists, and closes them after it is gone (below).
+    if (cmd.now) platform::PinLocalTime(*cmd.now);
+    ApplyServerOverride(cmd.server);
+    if (std::string message; !platform::OpenStore(storePath, message))
+        std::fprintf(stderr, "quillo: %s\n", message.c_str());
+    // Headless runs play into the dummy driver unless a test names another (e.g. disk).
+    if (cmd.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    OpenSound();
 
     RegisterScreens();
     int status = 0;
@@ -70,7 +92,8 @@ int main(int argc, char** argv)
     }
     if (driver && driver->ExitStatus() != 0) status = driver->ExitStatus();
 
-    // ---- Close the sound service and the store here.
+    CloseSound();
+    platform::CloseStore();
 
     platform::SetClock(nullptr);
     // Only the low byte of an exit status survives; a failure must not come out as 0.
