@@ -84,6 +84,8 @@ public:
     void QueueStylusMove(int x, int y);
     bool HasPendingTap();
     void DispatchInput();
+    // The same as the QueueStylus* calls, for a caller that holds the input lock already.
+    void AppendInput(int32_t type, int x, int y);
 
     PtrVector<InputEvent> inputQueue;
     PtrVector<CVisual*> elements;
@@ -96,6 +98,5 @@ public:
     bool closeRequested = false;
 
 private:
-    void Queue(int32_t type, int x, int y);
     CVisual* HitElement(int x, int y);
 };
