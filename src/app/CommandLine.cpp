@@ -11,8 +11,9 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, std::string& out, s
     app.add_option("--store", store, "Path of the saved-data file");
     app.add_option("--resources", resources, "Folder of the game's pictures, fonts and sounds");
     app.add_option("--server", server, "Tournament server URL");
-    app.add_flag("--headless", headless, "Run without a window, on a virtual clock");
-    app.add_option("--script", script, "Headless: run commands from FILE ('-' for standard input)");
+    auto* headlessFlag = app.add_flag("--headless", headless, "Run without a window, on a virtual clock");
+    app.add_option("--script", script, "Headless: run commands from FILE ('-' for standard input)")
+        ->needs(headlessFlag);
     app.add_option("--now", now, "Headless: local time to start from, seconds since 1970");
     app.add_option("--start-tick", startTick, "Headless: tick count to start from");
 

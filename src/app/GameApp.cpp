@@ -1,0 +1,48 @@
+#include "app/GameApp.h"
+
+#include "scene/Screen.h"
+#include "scene/ScreenRegistry.h"
+
+AppConfig GameConfig()
+{
+    AppConfig config;
+    config.title = u"Quillo";
+    config.frameRate = 30;
+    config.displayFlags = 0x1000;
+    config.displayMode = 2;
+    config.wantDoubleClicks = 0;
+    config.iconId = 9;
+    return config;
+}
+
+int32_t CGameApp::OnFrame(CSurface& backBuffer) { return ScreenRegistry::FrameStep(&backBuffer); }
+
+int32_t CGameApp::OnKeyDown(uint32_t key, const KeyList& keyList)
+{
+    if (CScreen* screen = ScreenRegistry::Current()) screen->OnKeyDown(key, keyList);
+    return 0;
+}
+
+int32_t CGameApp::OnKeyUp(uint32_t key, const KeyList& keyList)
+{
+    if (CScreen* screen = ScreenRegistry::Current()) screen->OnKeyUp(key, keyList);
+    return 0;
+}
+
+int32_t CGameApp::OnStylusDown(int x, int y)
+{
+    ScreenRegistry::QueueStylusDown(x, y);
+    return 0;
+}
+
+int32_t CGameApp::OnStylusUp(int x, int y)
+{
+    ScreenRegistry::QueueStylusUp(x, y);
+    return 0;
+}
+
+int32_t CGameApp::OnStylusMove(int x, int y)
+{
+    ScreenRegistry::QueueStylusMove(x, y);
+    return 0;
+}

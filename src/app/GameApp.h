@@ -1,0 +1,20 @@
+#pragma once
+// CGameApp: the game's application object. Its frame is the screen framework's frame step; the
+// stylus hooks queue events on the current screen (window thread, under the input lock) and the
+// key hooks hand key and key list on, unchanged and at once, to the current screen.
+#include "app/AppShell.h"
+
+class CGameApp : public CAppShell {
+public:
+    explicit CGameApp(const AppConfig& config) : CAppShell(config) {}
+
+    int32_t OnFrame(CSurface& backBuffer) override;
+    int32_t OnKeyDown(uint32_t key, const KeyList& keyList) override;
+    int32_t OnKeyUp(uint32_t key, const KeyList& keyList) override;
+    int32_t OnStylusDown(int x, int y) override;
+    int32_t OnStylusUp(int x, int y) override;
+    int32_t OnStylusMove(int x, int y) override;
+};
+
+// The configuration the entry point fills.
+AppConfig GameConfig();

@@ -1,0 +1,5 @@
+#include "core/RegistryKey.h"
+
+RegistryKey::RegistryKey(const CWString& keyPath, uint32_t keyRoot) : root(keyRoot), path(keyPath) {}
+
+RegistryKey::~RegistryKey() = default;

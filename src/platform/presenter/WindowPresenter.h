@@ -1,0 +1,74 @@
+#pragma once
+// CWindowPresenter: the SDL window. The 320 x 240 frame is shown through a streaming texture,
+// scaled by the largest whole factor that fits and centred (letterbox). Starts at `scale` times
+// the logical size, or full screen on the desktop; F11 toggles full screen.
+//
+// Threads: every SDL call happens on the main thread (Open, Close, PumpEvents, Raise, ShowError).
+// Present only copies the frame into a mutex-guarded hand-over buffer and wakes the main thread,
+// which uploads and presents it. Losing focus changes nothing: the frame loop never pauses and
+// the window is never pulled back to the front.
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/presenter/Presenter.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+// Placement of the logical screen in an output of width x height pixels.
+struct Letterbox {
+    int scale = 1;
+    int left = 0;
+    int top = 0;
+};
+Letterbox FitLetterbox(int width, int height);
+// Undoes the letterbox for a point in window coordinates; outputPerDevice is the output's pixels
+// per window coordinate (above 1 on high-DPI screens).
+void MapToLogical(const Letterbox& box, float outputPerDevice, int& x, int& y);
+
+struct WindowOptions {
+    std::string title = "Quillo";
+    int scale = 3;
+    bool fullscreen = false;
+};
+
+class CWindowPresenter : public CPresenter {
+public:
+    explicit CWindowPresenter(WindowOptions options);
+    ~CWindowPresenter() override;
+
+    int32_t Open() override;
+    void Close() override;
+    void Present(const CSurface& frame) override;
+    void DeviceToLogical(int& x, int& y) const override;
+    void PumpEvents(CWindowEvents& sink, uint32_t timeoutMs) override;
+    void Wake() override;
+    void Raise() override;
+    void ShowError(const std::string& text) override;
+
+    // Translates one SDL event into calls on sink (F11 and window events are handled here).
+    void HandleEvent(const SDL_Event& event, CWindowEvents& sink);
+
+private:
+    void UploadPending();
+    void Redraw();
+    void ToggleFullscreen();
+
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    uint32_t wakeEvent_ = 0;
+    std::atomic<bool> videoStarted_{false};
+    Letterbox box_;
+    float deviceToOutput_ = 1.0f;  // output pixels per window coordinate (high-DPI)
+
+    std::mutex handOver_;
+    std::vector<uint32_t> pending_;
+    bool hasPending_ = false;
+    std::atomic<bool> wakePosted_{false};
+};

@@ -1,0 +1,397 @@
+#include "platform/store/SqliteStore.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cassert>
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+// "Quil": marks the file as ours, so a foreign database is never mistaken for a store.
+constexpr int32_t kApplicationId = 0x5175696C;
+constexpr int32_t kSchemaVersion = 1;
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS registry_keys ("
+    " id INTEGER PRIMARY KEY,"
+    " root INTEGER NOT NULL,"
+    " path TEXT NOT NULL COLLATE NOCASE,"
+    " parent INTEGER,"
+    " name TEXT NOT NULL,"
+    " UNIQUE (root, path));"
+    "CREATE INDEX IF NOT EXISTS registry_keys_by_parent ON registry_keys (parent, id);"
+    "CREATE TABLE IF NOT EXISTS registry_values ("
+    " key INTEGER NOT NULL,"
+    " name TEXT NOT NULL COLLATE NOCASE,"
+    " type INTEGER NOT NULL,"
+    " data BLOB NOT NULL,"
+    " PRIMARY KEY (key, name)) WITHOUT ROWID;"
+    "PRAGMA application_id = 1366649196;"
+    "PRAGMA user_version = 1;";
+static_assert(kApplicationId == 1366649196, "kSchema repeats the application id");
+
+enum StatementId {
+    kFindKey,
+    kInsertKey,
+    kReadValue,
+    kWriteValue,
+    kSubkeyName,
+    kHasSubkey,
+    kDeleteValues,
+    kDeleteKey,
+    kBegin,
+    kCommit,
+    kRollback,
+    kStatementCount
+};
+
+constexpr const char* kStatementText[kStatementCount] = {
+    "SELECT id FROM registry_keys WHERE root = ?1 AND path = ?2",
+    "INSERT INTO registry_keys (root, path, parent, name) VALUES (?1, ?2, ?3, ?4)",
+    "SELECT v.data FROM registry_values v JOIN registry_keys k ON v.key = k.id"
+    " WHERE k.root = ?1 AND k.path = ?2 AND v.name = ?3",
+    "INSERT INTO registry_values (key, name, type, data) VALUES (?1, ?2, ?3, ?4)"
+    " ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, data = excluded.data",
+    "SELECT c.name FROM registry_keys c JOIN registry_keys p ON c.parent = p.id"
+    " WHERE p.root = ?1 AND p.path = ?2 ORDER BY c.id LIMIT 1 OFFSET ?3",
+    "SELECT 1 FROM registry_keys WHERE parent = ?1 LIMIT 1",
+    "DELETE FROM registry_values WHERE key = ?1",
+    "DELETE FROM registry_keys WHERE id = ?1",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+};
+
+// One use of a prepared statement: binds, steps, and resets it when the use ends. Bound text
+// is not copied, so the bound strings must outlive the use.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~StatementUse()
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+    StatementUse& Int(int index, int64_t value)
+    {
+        ok_ = ok_ && sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;
+        return *this;
+    }
+    StatementUse& Null(int index)
+    {
+        ok_ = ok_ && sqlite3_bind_null(stmt_, index) == SQLITE_OK;
+        return *this;
+    }
+    StatementUse& Text(int index, const std::string& text)
+    {
+        ok_ = ok_ && sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                                       SQLITE_STATIC) == SQLITE_OK;
+        return *this;
+    }
+    StatementUse& Blob(int index, const std::vector<uint8_t>& data)
+    {
+        // An empty vector has no data pointer, and a null blob would bind NULL.
+        const int rc = data.empty()
+                           ? sqlite3_bind_zeroblob(stmt_, index, 0)
+                           : sqlite3_bind_blob(stmt_, index, data.data(),
+                                               static_cast<int>(data.size()), SQLITE_STATIC);
+        ok_ = ok_ && rc == SQLITE_OK;
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step() { return ok_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
+    bool Done() { return Step() == SQLITE_DONE; }
+    sqlite3_stmt* Raw() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_;
+    bool ok_ = true;
+};
+
+bool ValidPath(const std::string& path)
+{
+    if (path.empty() || path.front() == '\\' || path.back() == '\\') return false;
+    return path.find("\\\\") == std::string::npos;
+}
+
+enum class FileState { Missing, Empty, Ours, Unusable };
+
+bool NonEmptyFile(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && info.st_size > 0;
+}
+
+// A read-only URI for the inspection. Without a write-ahead log beside it the file is complete,
+// and "immutable" reads it without creating the -shm and -wal files SQLite would otherwise add
+// next to a database in WAL mode (which may be another program's).
+std::string InspectionUri(const std::string& path)
+{
+    std::string uri = "file:";
+    for (const char ch : path) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '%' || ch == '?' || ch == '#' || byte < 0x20 || byte >= 0x7F) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            uri += escaped;
+        } else {
+            uri += ch;
+        }
+    }
+    return uri + (NonEmptyFile(path + "-wal") ? "?mode=ro" : "?immutable=1");
+}
+
+// Looks at the file without writing to it. For Unusable, `why` says what is wrong.
+FileState InspectFile(const std::string& path, std::string& why)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return FileState::Missing;
+    if (!S_ISREG(info.st_mode)) {
+        why = "it is not a regular file";
+        return FileState::Unusable;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(InspectionUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(db,
+                                "SELECT (SELECT application_id FROM pragma_application_id),"
+                                " (SELECT user_version FROM pragma_user_version),"
+                                " (SELECT count(*) FROM sqlite_schema),"
+                                " (SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND"
+                                "  name IN ('registry_keys', 'registry_values'))",
+                                -1, &stmt, nullptr);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    FileState state = FileState::Unusable;
+    if (rc == SQLITE_ROW) {
+        const int64_t appId = sqlite3_column_int64(stmt, 0);
+        const int64_t version = sqlite3_column_int64(stmt, 1);
+        const int64_t objects = sqlite3_column_int64(stmt, 2);
+        const int64_t ourTables = sqlite3_column_int64(stmt, 3);
+        if (appId == 0 && version == 0 && objects == 0) state = FileState::Empty;
+        else if (appId != kApplicationId) why = "it is a database of another program";
+        else if (version > kSchemaVersion) why = "it was written by a newer version";
+        else if (version != kSchemaVersion || ourTables != 2) why = "its tables are damaged";
+        else state = FileState::Ours;
+    } else if (rc == SQLITE_NOTADB) {
+        why = "it is not an SQLite database";
+    } else {
+        why = std::string("it cannot be read (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return state;
+}
+
+bool Exec(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool UseWal(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        wal = mode != nullptr && std::string(mode) == "wal";
+    }
+    sqlite3_finalize(stmt);
+    // A killed process loses no committed transaction with NORMAL; only a power cut can.
+    return wal && Exec(db, "PRAGMA synchronous = NORMAL");
+}
+
+bool CreateSchema(sqlite3* db)
+{
+    if (!Exec(db, "BEGIN IMMEDIATE")) return false;
+    if (Exec(db, kSchema) && Exec(db, "COMMIT")) return true;
+    Exec(db, "ROLLBACK");
+    return false;
+}
+
+}  // namespace
+
+// Opening
+
+std::unique_ptr<CSqliteStore> CSqliteStore::OpenFile(const std::string& path, std::string& message)
+{
+    std::string why;
+    const FileState state = InspectFile(path, why);
+    if (state == FileState::Unusable) {
+        message = why;
+        return nullptr;
+    }
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        message = std::string("it cannot be opened (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
+        sqlite3_close(db);
+        return nullptr;
+    }
+    std::unique_ptr<CSqliteStore> store(new CSqliteStore(db));
+    sqlite3_busy_timeout(db, 5000);
+    const bool ready = UseWal(db) && (state == FileState::Ours || CreateSchema(db)) && store->Prepare();
+    if (!ready) {
+        message = std::string("it cannot be written (") + sqlite3_errmsg(db) + ")";
+        return nullptr;
+    }
+    return store;
+}
+
+std::unique_ptr<CSqliteStore> CSqliteStore::OpenMemory()
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    std::unique_ptr<CSqliteStore> store(new CSqliteStore(db));
+    if (!CreateSchema(db) || !store->Prepare()) return nullptr;
+    return store;
+}
+
+CSqliteStore::CSqliteStore(sqlite3* db) : db_(db) {}
+
+CSqliteStore::~CSqliteStore()
+{
+    assert(depth_ == 0 && "store closed inside a transaction scope");
+    for (sqlite3_stmt* stmt : statements_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
+
+bool CSqliteStore::Prepare()
+{
+    statements_.assign(kStatementCount, nullptr);
+    for (int i = 0; i < kStatementCount; ++i) {
+        if (sqlite3_prepare_v3(db_, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT,
+                               &statements_[i], nullptr) != SQLITE_OK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Keys and values
+
+bool CSqliteStore::FindKey(uint32_t root, const std::string& path, int64_t& id)
+{
+    if (!ValidPath(path)) return false;
+    StatementUse use(Statement(kFindKey));
+    if (use.Int(1, root).Text(2, path).Step() != SQLITE_ROW) return false;
+    id = sqlite3_column_int64(use.Raw(), 0);
+    return true;
+}
+
+bool CSqliteStore::CreateKey(uint32_t root, const std::string& path, int64_t& id)
+{
+    // Writes only inside a live transaction: if SQLite rolled it back after an error, going on
+    // in autocommit mode would store half a record.
+    if (!ValidPath(path) || !InScope() || doomed_ || sqlite3_get_autocommit(db_)) return false;
+    if (FindKey(root, path, id)) return true;  // the usual case: no walk down the parents
+    int64_t parent = 0;
+    bool hasParent = false;
+    for (size_t end = 0; end != std::string::npos;) {
+        const size_t start = hasParent ? end + 1 : 0;
+        end = path.find('\\', start);
+        const std::string prefix = path.substr(0, end);
+        int64_t key = 0;
+        if (!FindKey(root, prefix, key)) {
+            const std::string name = path.substr(start, end == std::string::npos ? end : end - start);
+            StatementUse use(Statement(kInsertKey));
+            use.Int(1, root).Text(2, prefix).Text(4, name);
+            hasParent ? use.Int(3, parent) : use.Null(3);
+            if (!use.Done()) return false;
+            key = sqlite3_last_insert_rowid(db_);
+        }
+        parent = key;
+        hasParent = true;
+    }
+    id = parent;
+    return true;
+}
+
+bool CSqliteStore::ReadValue(uint32_t root, const std::string& path, const std::string& name,
+                             std::vector<uint8_t>& data)
+{
+    if (!ValidPath(path)) return false;
+    StatementUse use(Statement(kReadValue));
+    if (use.Int(1, root).Text(2, path).Text(3, name).Step() != SQLITE_ROW) return false;
+    const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(use.Raw(), 0));
+    const int size = sqlite3_column_bytes(use.Raw(), 0);
+    data.assign(bytes, bytes + (bytes ? size : 0));
+    return true;
+}
+
+bool CSqliteStore::WriteValue(int64_t keyId, const std::string& name, uint32_t type,
+                              const std::vector<uint8_t>& data)
+{
+    if (!InScope() || doomed_ || sqlite3_get_autocommit(db_)) return false;
+    StatementUse use(Statement(kWriteValue));
+    return use.Int(1, keyId).Text(2, name).Int(3, type).Blob(4, data).Done();
+}
+
+bool CSqliteStore::SubkeyName(uint32_t root, const std::string& path, int32_t index, std::string& name)
+{
+    if (!ValidPath(path) || index < 0) return false;
+    StatementUse use(Statement(kSubkeyName));
+    if (use.Int(1, root).Text(2, path).Int(3, index).Step() != SQLITE_ROW) return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(use.Raw(), 0));
+    name.assign(text ? text : "");
+    return true;
+}
+
+bool CSqliteStore::DeleteEmptyKey(uint32_t root, const std::string& path)
+{
+    if (!InScope() || doomed_ || sqlite3_get_autocommit(db_)) return false;
+    int64_t id = 0;
+    if (!FindKey(root, path, id)) return false;
+    {
+        StatementUse use(Statement(kHasSubkey));
+        if (use.Int(1, id).Step() != SQLITE_DONE) return false;
+    }
+    StatementUse values(Statement(kDeleteValues));
+    if (!values.Int(1, id).Done()) return false;
+    StatementUse key(Statement(kDeleteKey));
+    return key.Int(1, id).Done() && sqlite3_changes(db_) == 1;
+}
+
+// Transaction scopes
+
+bool CSqliteStore::EnterScope()
+{
+    if (depth_ == 0) {
+        StatementUse begin(Statement(kBegin));
+        if (!begin.Done()) return false;
+        doomed_ = false;
+    }
+    ++depth_;
+    return true;
+}
+
+bool CSqliteStore::LeaveScope(bool commit)
+{
+    assert(depth_ > 0 && "LeaveScope without EnterScope");
+    if (!commit) doomed_ = true;
+    if (--depth_ > 0) return !doomed_;
+    bool ok = false;
+    if (!doomed_) {
+        StatementUse end(Statement(kCommit));
+        ok = end.Done();
+    }
+    // A failed COMMIT can leave the transaction open; an error inside it may have closed it.
+    if (!sqlite3_get_autocommit(db_)) {
+        StatementUse rollback(Statement(kRollback));
+        rollback.Done();
+    }
+    doomed_ = false;
+    return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+// CSqliteStore: the registry kept in one SQLite database.
+//
+// Contract:
+// - Keys are rows named by (root, full path below the root, backslash separated, UTF-8); each
+//   knows its parent, so subkeys enumerate in the order they were created. Paths and value
+//   names compare case-insensitively for ASCII letters, as the registry does; other letters are
+//   compared exactly.
+// - Values are (key, name, type, data) with data exactly as the registry holds it.
+// - Key paths with an empty component ("", "a\\b", "a\") name no key: every call on them fails.
+// - OpenFile never writes to a file that is not an empty database or a store of ours: it
+//   inspects the file read-only first and only then opens it for writing (WAL journal).
+// - The key and value calls do one statement each or, for CreateKey/DeleteEmptyKey, several
+//   that the caller groups in a StoreTransaction. Every statement binds its parameters.
+// - One thread at a time (the routines are called from screen code only).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+class CSqliteStore {
+public:
+    // Null when the file cannot be used; then `message` says why in one line.
+    static std::unique_ptr<CSqliteStore> OpenFile(const std::string& path, std::string& message);
+    static std::unique_ptr<CSqliteStore> OpenMemory();
+    ~CSqliteStore();
+    CSqliteStore(const CSqliteStore&) = delete;
+    CSqliteStore& operator=(const CSqliteStore&) = delete;
+
+    bool FindKey(uint32_t root, const std::string& path, int64_t& id);
+    // Creates the key and any missing parents; the id of the key either way.
+    bool CreateKey(uint32_t root, const std::string& path, int64_t& id);
+    bool ReadValue(uint32_t root, const std::string& path, const std::string& name,
+                   std::vector<uint8_t>& data);
+    bool WriteValue(int64_t keyId, const std::string& name, uint32_t type,
+                    const std::vector<uint8_t>& data);
+    bool SubkeyName(uint32_t root, const std::string& path, int32_t index, std::string& name);
+    // Deletes a key without subkeys, and its values.
+    bool DeleteEmptyKey(uint32_t root, const std::string& path);
+
+    // Transaction scopes (see StoreTransaction): the outermost begins and ends the SQLite
+    // transaction; inner scopes join it, and one that ends uncommitted dooms the whole.
+    bool EnterScope();
+    bool LeaveScope(bool commit);
+    bool InScope() const { return depth_ > 0; }
+
+    // The connection itself, for tests and diagnostics.
+    sqlite3* Handle() const { return db_; }
+
+private:
+    explicit CSqliteStore(sqlite3* db);
+    bool Prepare();
+    sqlite3_stmt* Statement(int which) const { return statements_[which]; }
+
+    sqlite3* db_;
+    std::vector<sqlite3_stmt*> statements_;
+    int32_t depth_ = 0;
+    bool doomed_ = false;
+};
+
+}  // namespace platform

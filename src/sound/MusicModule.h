@@ -1,0 +1,28 @@
+#pragma once
+// CMusicModule: one piece of music loaded from a PTMOD resource (a ProTracker module). A
+// missing or unreadable resource, or one loaded while the sound service is closed, gives a
+// module without data, which plays nothing.
+//
+// Created with a count of 0 by the music cache, which holds the reference. Destroying it stops
+// the music. Screen-code thread only.
+#include <cstdint>
+#include "core/WString.h"
+#include "ui/RefObject.h"
+
+struct _Mix_Music;
+
+class CMusicModule : public CRefObject {
+public:
+    CMusicModule(uint32_t resourceId, const char16_t* resourceType);
+    ~CMusicModule() override;
+
+    uint32_t ResourceId() const { return resourceId_; }
+    const CWString& ResourceType() const { return resourceType_; }
+    // The loaded module; null when loading failed.
+    _Mix_Music* Module() const { return module_; }
+
+private:
+    uint32_t resourceId_;
+    CWString resourceType_;
+    _Mix_Music* module_ = nullptr;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// Test fixtures for the sound service: sound files written into a temporary resource folder,
+// and the choice of SDL's audio driver for one test.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace soundtest {
+
+using Bytes = std::vector<uint8_t>;
+
+// A RIFF WAVE file at 8000 Hz with the given format fields around `data`.
+Bytes WaveFile(uint16_t format, uint16_t channels, uint16_t bits, const Bytes& data);
+// Mono 16-bit PCM at 8000 Hz: a sine of `hz` for `ms` milliseconds.
+Bytes SineWave(int hz, int ms, int amplitude);
+// A four-channel "M.K." module named `title` that holds one looped square-wave note on its
+// first channel for as long as it plays.
+Bytes TinyModule(const std::string& title);
+
+// A fresh resource folder (sounds/, music/) made current for the test's lifetime; the previous
+// folder is restored and this one removed afterwards.
+class CTempResources {
+public:
+    CTempResources();
+    ~CTempResources();
+    CTempResources(const CTempResources&) = delete;
+    CTempResources& operator=(const CTempResources&) = delete;
+
+    void AddEffect(int id, const Bytes& wave) const;
+    void AddModule(int id, const Bytes& module) const;
+    const std::string& Dir() const { return dir_; }
+
+private:
+    std::string dir_;
+    std::string savedDir_;
+};
+
+// Sets SDL_AUDIODRIVER (and, for the disk driver, its output file and write pace) until the
+// end of the scope. Takes effect at the next OpenSound.
+class CAudioDriver {
+public:
+    explicit CAudioDriver(const char* driver, const std::string& diskFile = {});
+    ~CAudioDriver();
+    CAudioDriver(const CAudioDriver&) = delete;
+    CAudioDriver& operator=(const CAudioDriver&) = delete;
+
+private:
+    struct Saved {
+        const char* name;
+        bool had;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+    void Set(const char* name, const std::string& value);
+};
+
+void WriteFile(const std::string& path, const Bytes& bytes);
+
+}  // namespace soundtest
