@@ -65,9 +65,8 @@ CGameScreen::CGameScreen() : CScreen(kId) {}
 
 CGameScreen::~CGameScreen()
 {
-    // The action list may still hold them; these are the screen's own references.
-    if (clockAction) clockAction->Release(true);
-    if (multiplierAction) multiplierAction->Release(true);
+    // The clock borrows its labels, so it must go before the elements do.
+    DropTimers();
     if (scoreFlight) scoreFlight->Release(true);
 }
 
