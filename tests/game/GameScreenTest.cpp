@@ -1,0 +1,236 @@
+// The game screen around the board: scoring, the board-cleared bonus, levels, pause and the
+// recording of a finished game.
+#include <gtest/gtest.h>
+
+#include "anim/TimeBarAction.h"
+#include "game/GameFixture.h"
+#include "tournament/ScoreTable.h"
+#include "tournament/TournamentList.h"
+#include "ui/ImageVisual.h"
+#include "ui/NumberLabel.h"
+
+namespace {
+using Cells = std::vector<std::pair<int, int>>;
+
+class GameScreenTest : public GameFixture {
+protected:
+    GameScreenTest() { StartFirstLevel(); }
+
+    // Fills the area except the two cells a domino dropped on (col0, row0 + 1) takes.
+    void FillAllButDomino(int col0, int row0, int cols, int rows)
+    {
+        for (auto cell : Area(col0, row0, cols, rows))
+            if (!(cell.first == col0 && (cell.second == row0 || cell.second == row0 + 1))) Fill({cell});
+        Hold(18);
+    }
+};
+
+struct ScoreCase {
+    const char* name;
+    int cols, rows;
+    uint32_t afterMs;  // since the multiplier last started
+    int32_t multiplier;
+    int32_t points;
+};
+
+const ScoreCase kScoreCases[] = {
+    {"OneBlockAtTheStart", 3, 3, 0, 300, 2430},
+    {"TwoOverlappingBlocks", 3, 4, 0, 300, 4320},
+    {"OneBlockAfterTwentySevenSeconds", 3, 3, 27000, 39, 315},
+};
+
+class ScoreTest : public GameScreenTest, public ::testing::WithParamInterface<ScoreCase> {};
+
+TEST_P(ScoreTest, ABurstScoresMultiplierTimesCountSquaredOverTenAndRestartsTheMultiplier)
+{
+    const ScoreCase& c = GetParam();
+    FillAllButDomino(0, 0, c.cols, c.rows);
+    Fill({{7, 5}});  // keeps the board from being cleared
+    Run(c.afterMs);
+    ASSERT_EQ(game->Multiplier(), c.multiplier);
+
+    TapCell(0, 1);
+
+    EXPECT_EQ(game->Score(), c.points);
+    EXPECT_EQ(game->bestLabel->GetValue(), c.points);
+    EXPECT_EQ(game->Multiplier(), 300);
+    EXPECT_EQ(game->PiecesLeft(), 14);
+    Run(3100);
+    EXPECT_EQ(game->Multiplier(), 271) << "the count-down starts again at the burst";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScoreTest, ::testing::ValuesIn(kScoreCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameScreenTest, AFailedDropChangesNothing)
+{
+    Hold(18);
+    Run(5000);
+    const int32_t multiplier = game->Multiplier();
+    TapCell(3, 0);
+    EXPECT_EQ(game->Score(), 0);
+    EXPECT_EQ(game->PiecesLeft(), 15);
+    EXPECT_EQ(game->heldPiece, 18);
+    EXPECT_EQ(game->Multiplier(), multiplier);
+    EXPECT_TRUE(game->IsBoardEmpty());
+}
+
+TEST_F(GameScreenTest, ClearingTheBoardEndsTheLevelAndTheBonusArrivesOnlyAfterItsFlight)
+{
+    FillAllButDomino(2, 2, 3, 3);
+    TapCell(2, 3);
+
+    EXPECT_EQ(game->Score(), 2430);
+    EXPECT_EQ(game->PiecesLeft(), 0);
+    EXPECT_TRUE(game->levelPending);
+    EXPECT_EQ(game->levelCounter, 1);
+    EXPECT_EQ(game->clockAction, nullptr);
+
+    Run(1480);
+    EXPECT_EQ(game->Score(), 2430) << "the bonus is still flying";
+    Run(60);
+    EXPECT_EQ(game->Score(), 12430);
+    EXPECT_EQ(game->bestLabel->GetValue(), 2430) << "the best score follows only scores added by bursts";
+}
+
+TEST_F(GameScreenTest, PlacingTheLastPieceOfTheQuotaStartsTheNextLevel)
+{
+    game->piecesLeftLabel->SetValue(1);
+    Hold(18);
+    TapCell(0, 1);
+    EXPECT_TRUE(game->levelPending);
+    EXPECT_EQ(game->levelCounter, 1);
+    game->Update();
+    EXPECT_FALSE(game->levelPending);
+    EXPECT_EQ(game->PiecesLeft(), 18);
+    EXPECT_TRUE(game->IsBoardEmpty());
+}
+
+TEST_F(GameScreenTest, LevelColoursRunTwoThreeZeroOneTwoWithTheAnchorDotNeverLikeTheBalls)
+{
+    const int32_t colours[] = {2, 3, 0, 1, 2};
+    for (int level = 0; level < 5; ++level) {
+        if (level > 0) {
+            game->EndGame(true);
+            game->Update();
+        }
+        EXPECT_EQ(game->levelColour, colours[level]) << level;
+        const int variant = colours[level] == 3 ? 1 : 0;
+        EXPECT_EQ(game->anchorVariant, variant);
+        EXPECT_TRUE(game->dots[12][4 + variant]->visible);
+        EXPECT_NE(game->dots[12][4 + variant]->surface, game->dotSurfaces[colours[level]]);
+    }
+}
+
+struct QuotaCase {
+    int32_t counter;
+    int32_t pieces;
+};
+
+class QuotaTest : public GameFixture, public ::testing::WithParamInterface<QuotaCase> {};
+
+TEST_P(QuotaTest, EachLevelAsksForItsQuota)
+{
+    game->levelCounter = GetParam().counter;
+    game->Update();
+    EXPECT_EQ(game->PiecesLeft(), GetParam().pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, QuotaTest,
+                         ::testing::Values(QuotaCase{0, 15}, QuotaCase{1, 18}, QuotaCase{8, 40},
+                                           QuotaCase{17, 111}, QuotaCase{18, 222}, QuotaCase{19, 222}));
+
+TEST_F(GameScreenTest, PauseStopsTheClockHidesTheBallsAndIgnoresTheBoard)
+{
+    Hold(18);
+    TapCell(0, 1);
+    Run(1000);
+    const int32_t timeLeft = game->timeLabel->GetValue();
+    int frames = 0;
+    bool ballsHidden = true;
+    int32_t timeDuringPause = -1;
+    app_.onPresent = [&](uint32_t) {
+        ++frames;
+        if (!game->paused) return;
+        ballsHidden = ballsHidden && !game->balls[CGameScreen::CellIndex(0, 0)]->visible;
+        timeDuringPause = game->timeLabel->GetValue();
+        if (frames == 5) TapCell(5, 3);  // ignored while paused
+        if (frames == 100) game->QueueStylusDown(210, 223);
+    };
+    game->OnTap(game->pauseArea, 210, 223);
+    app_.onPresent = nullptr;
+
+    EXPECT_GE(frames, 100);
+    EXPECT_LE(frames, 102) << "the pause ends with the next tap on its button";
+    EXPECT_FALSE(game->paused);
+    EXPECT_TRUE(ballsHidden);
+    EXPECT_EQ(timeDuringPause, timeLeft);
+    EXPECT_FALSE(game->Occupied(5, 3));
+    EXPECT_TRUE(game->balls[CGameScreen::CellIndex(0, 0)]->visible);
+    Run(1000);
+    EXPECT_NEAR(game->timeLabel->GetValue(), timeLeft - 10, 1) << "the clock goes on from where it stopped";
+}
+
+TEST_F(GameScreenTest, TimeRunningOutEndsTheGameAndRecordsIt)
+{
+    game->scoreLabel->SetValue(700);
+    Run(90020);
+    game->Update();
+    EXPECT_TRUE(game->closeRequested);
+    EXPECT_EQ(lastRecordedRank, 0);
+
+    CTournamentList list;
+    CScoreTable table;
+    table.LoadScores(*list.OpenCurrentTournament());
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_EQ(table.GetScore(0)->score, 700u);
+    EXPECT_EQ(table.GetScore(0)->playerName, CWString(u"Player"));
+}
+
+TEST_F(GameScreenTest, ResultsRankAgainstTheLocalTable)
+{
+    const int32_t scores[] = {500, 900, 500, 100, 100, 100};
+    const int32_t ranks[] = {0, 0, 1, 3, 3, 3};
+    const bool topFive[] = {true, true, true, true, true, true};
+    for (int k = 0; k < 6; ++k) {
+        game->scoreLabel->SetValue(scores[k]);
+        EXPECT_EQ(game->RecordResult(), topFive[k]) << k;
+        EXPECT_EQ(lastRecordedRank, ranks[k]) << k;
+    }
+    game->scoreLabel->SetValue(50);
+    EXPECT_FALSE(game->RecordResult());
+    EXPECT_EQ(lastRecordedRank, 6);
+}
+
+TEST_F(GameScreenTest, ATournamentGameKeepsOnlyThePlayersBestWithItsLog)
+{
+    TournamentRecord online;
+    online.id = 7;
+    online.player = CWString(u"ann");
+    online.startDate = 1000;
+    online.seed = 5;
+    CTournamentList list;
+    list.LoadTournaments(CTournamentList::TournamentsPath());
+    list.SaveTournament(online);
+    currentTournamentId = 7;
+    game->Leave();
+    game->Enter();
+    game->Update();
+    ASSERT_NE(game->gameLog, nullptr);
+
+    const int32_t scores[] = {800, 300, 900};
+    const uint32_t stored[] = {800, 800, 900};
+    for (int k = 0; k < 3; ++k) {
+        game->scoreLabel->SetValue(scores[k]);
+        EXPECT_FALSE(game->RecordResult());
+        EXPECT_EQ(lastRecordedRank, -1);
+        CTournamentList again;
+        CScoreTable table;
+        table.LoadScores(*again.OpenCurrentTournament());
+        ASSERT_EQ(table.Count(), 1);
+        EXPECT_EQ(table.GetScore(0)->score, stored[k]);
+        EXPECT_EQ(table.GetScore(0)->log.ToUtf8().rfind("A1", 0), 0u) << table.GetScore(0)->log.ToUtf8();
+    }
+    currentTournamentId = 0;
+}
+}  // namespace
