@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
-#include <cstdlib>
+#include "scene/Screen.h"
+#include "scene/ScreenRegistry.h"
 
 AppConfig GameConfig()
 {
@@ -14,31 +15,34 @@ AppConfig GameConfig()
     return config;
 }
 
-uint32_t CGameApp::TestPattern(int x, int y)
+int32_t CGameApp::OnFrame(CSurface& backBuffer) { return ScreenRegistry::FrameStep(&backBuffer); }
+
+int32_t CGameApp::OnKeyDown(uint32_t key, const KeyList& keyList)
 {
-    // Red grows to the right, green downwards, blue in eight vertical bands.
-    const uint32_t r = static_cast<uint32_t>(x * 255 / 319);
-    const uint32_t g = static_cast<uint32_t>(y * 255 / 239);
-    const uint32_t b = static_cast<uint32_t>((x / 40) * 32);
-    return (r << 16) | (g << 8) | b;
+    if (CScreen* screen = ScreenRegistry::Current()) screen->OnKeyDown(key, keyList);
+    return 0;
 }
 
-int32_t CGameApp::OnFrame(CSurface& backBuffer)
+int32_t CGameApp::OnKeyUp(uint32_t key, const KeyList& keyList)
 {
-    const int mx = markX_.load(), my = markY_.load();
-    uint32_t* row = backBuffer.Pixels();
-    for (int y = 0; y < backBuffer.GetHeight(); ++y, row += backBuffer.Pitch()) {
-        for (int x = 0; x < backBuffer.GetWidth(); ++x) {
-            const bool mark = std::abs(x - mx) <= 2 && std::abs(y - my) <= 2;
-            row[x] = mark ? 0xFFFFFFu : TestPattern(x, y);
-        }
-    }
+    if (CScreen* screen = ScreenRegistry::Current()) screen->OnKeyUp(key, keyList);
     return 0;
 }
 
 int32_t CGameApp::OnStylusDown(int x, int y)
 {
-    markX_ = x;
-    markY_ = y;
+    ScreenRegistry::QueueStylusDown(x, y);
+    return 0;
+}
+
+int32_t CGameApp::OnStylusUp(int x, int y)
+{
+    ScreenRegistry::QueueStylusUp(x, y);
+    return 0;
+}
+
+int32_t CGameApp::OnStylusMove(int x, int y)
+{
+    ScreenRegistry::QueueStylusMove(x, y);
     return 0;
 }

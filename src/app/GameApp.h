@@ -1,9 +1,7 @@
 #pragma once
-// CGameApp: the game's application object. For now its frame draws a fixed test pattern and a
-// white 5 x 5 marker at the last stylus-down point, so screenshots show that frames and taps go
-// through the whole pipeline. The screen framework replaces OnFrame and the stylus hooks.
-#include <atomic>
-
+// CGameApp: the game's application object. Its frame is the screen framework's frame step; the
+// stylus hooks queue events on the current screen (window thread, under the input lock) and the
+// key hooks hand key and key list on, unchanged and at once, to the current screen.
 #include "app/AppShell.h"
 
 class CGameApp : public CAppShell {
@@ -11,15 +9,11 @@ public:
     explicit CGameApp(const AppConfig& config) : CAppShell(config) {}
 
     int32_t OnFrame(CSurface& backBuffer) override;
+    int32_t OnKeyDown(uint32_t key, const KeyList& keyList) override;
+    int32_t OnKeyUp(uint32_t key, const KeyList& keyList) override;
     int32_t OnStylusDown(int x, int y) override;
-
-    // The pattern's pixel (XRGB8888) at (x, y), without the marker.
-    static uint32_t TestPattern(int x, int y);
-
-private:
-    // Written by the window thread, read by the frame thread.
-    std::atomic<int> markX_{-100};
-    std::atomic<int> markY_{-100};
+    int32_t OnStylusUp(int x, int y) override;
+    int32_t OnStylusMove(int x, int y) override;
 };
 
 // The configuration the entry point fills.

@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "app/SceneCommands.h"
 #include "app/ScriptDriver.h"
 #include "core/RegistryStore.h"
 #include "core/WString.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     std::unique_ptr<CScriptDriver> driver;
     if (headless && !cmd.script.empty()) {
         driver = std::make_unique<CScriptDriver>(*clock, *headless);
+        AddSceneCommands(*driver);
         if (cmd.script == "-") {
             driver->UseStream(std::cin, &std::cout);
         } else if (std::string error; !driver->OpenFile(cmd.script, error)) {

@@ -57,4 +57,8 @@ void Fill(CSurface& dst, const Rect& rect, uint32_t pixel, uint32_t opacity);
 void DrawBits(CSurface& dst, int x, int y, const uint8_t* rows, int width, int height,
               uint32_t pixel);
 
+// The blitters use AVX2 where the processor has it; tests turn that off to check the narrower
+// paths, which give the same pixels. Answers the previous setting. Not thread-safe.
+bool AllowWideVectors(bool allow);
+
 }  // namespace gfx

@@ -4,17 +4,9 @@
 
 #include "platform/presenter/Presenter.h"
 
-void CDisplay::CFrameSurface::Use(std::vector<uint32_t>& buffer, int width, int height)
-{
-    pixels_ = buffer.data();
-    width_ = width;
-    height_ = height;
-    pitch_ = width;
-}
-
 CDisplay::CDisplay() : pixels_(static_cast<size_t>(kWidth) * kHeight, 0)
 {
-    backBuffer_.Use(pixels_, kWidth, kHeight);
+    backBuffer_.Attach(pixels_.data(), kWidth, kHeight, kWidth);
 }
 
 int32_t CDisplay::SetDisplayMode(uint32_t mode)

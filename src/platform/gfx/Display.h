@@ -32,13 +32,7 @@ public:
     void DeviceToLogical(int& x, int& y) const;
 
 private:
-    // A surface over the display's own pixel buffer.
-    class CFrameSurface : public CSurface {
-    public:
-        void Use(std::vector<uint32_t>& buffer, int width, int height);
-    };
-
     std::vector<uint32_t> pixels_;
-    CFrameSurface backBuffer_;
+    CSurface backBuffer_;  // attached to pixels_
     CPresenter* presenter_ = nullptr;
 };

@@ -5,12 +5,23 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <string>
 
 #include "platform/gfx/Display.h"
 
 namespace {
 constexpr int kW = CDisplay::kWidth;
 constexpr int kH = CDisplay::kHeight;
+// Without a display SDL falls back to drivers that show nothing; a player would face a game
+// running invisibly. They are taken only when asked for by name (SDL_VIDEODRIVER).
+bool HasRealDisplay()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string name = driver;
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    return (name != "offscreen" && name != "dummy") || (requested && *requested);
+}
 }  // namespace
 
 Letterbox FitLetterbox(int width, int height)
@@ -22,13 +33,30 @@ Letterbox FitLetterbox(int width, int height)
     return box;
 }
 
+void MapToLogical(const Letterbox& box, float outputPerDevice, int& x, int& y)
+{
+    const auto map = [&](int device, int offset) {
+        const int shifted = static_cast<int>(static_cast<float>(device) * outputPerDevice) - offset;
+        // Floor division, so the left and top letterbox map below 0 rather than onto column 0.
+        return shifted >= 0 ? shifted / box.scale : -((-shifted + box.scale - 1) / box.scale);
+    };
+    x = map(x, box.left);
+    y = map(y, box.top);
+}
+
 CWindowPresenter::CWindowPresenter(WindowOptions options)
     : options_(std::move(options)), pending_(static_cast<size_t>(kW) * kH, 0u)
 {
     options_.scale = std::max(1, options_.scale);
 }
 
-CWindowPresenter::~CWindowPresenter() { Close(); }
+CWindowPresenter::~CWindowPresenter()
+{
+    Close();
+    // SDL keeps some process-wide helpers (D-Bus) until SDL_Quit; once no part of SDL is in use
+    // any more (the sound service closes before this), let them go.
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+}
 
 int32_t CWindowPresenter::Open()
 {
@@ -37,6 +65,10 @@ int32_t CWindowPresenter::Open()
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return presenter::kNoVideo;
     videoStarted_ = true;
+    if (!HasRealDisplay()) {
+        Close();
+        return presenter::kNoVideo;
+    }
     wakeEvent_ = SDL_RegisterEvents(1);
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -92,17 +124,7 @@ void CWindowPresenter::Wake()
     if (SDL_PushEvent(&event) != 1) wakePosted_ = false;
 }
 
-void CWindowPresenter::DeviceToLogical(int& x, int& y) const
-{
-    const auto map = [this](int device, int offset) {
-        const int output = static_cast<int>(static_cast<float>(device) * deviceToOutput_);
-        const int shifted = output - offset;
-        // Floor division, so the left letterbox maps to -1 and below rather than to 0.
-        return shifted >= 0 ? shifted / box_.scale : -((-shifted + box_.scale - 1) / box_.scale);
-    };
-    x = map(x, box_.left);
-    y = map(y, box_.top);
-}
+void CWindowPresenter::DeviceToLogical(int& x, int& y) const { MapToLogical(box_, deviceToOutput_, x, y); }
 
 void CWindowPresenter::PumpEvents(CWindowEvents& sink, uint32_t timeoutMs)
 {
@@ -180,6 +202,7 @@ void CWindowPresenter::Redraw()
 
 void CWindowPresenter::ToggleFullscreen()
 {
+    if (!window_) return;
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     Redraw();

@@ -26,6 +26,9 @@ struct Letterbox {
     int top = 0;
 };
 Letterbox FitLetterbox(int width, int height);
+// Undoes the letterbox for a point in window coordinates; outputPerDevice is the output's pixels
+// per window coordinate (above 1 on high-DPI screens).
+void MapToLogical(const Letterbox& box, float outputPerDevice, int& x, int& y);
 
 struct WindowOptions {
     std::string title = "Quillo";

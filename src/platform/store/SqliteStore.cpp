@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cassert>
+#include <cstdio>
 
 namespace platform {
 namespace {
@@ -120,6 +121,31 @@ bool ValidPath(const std::string& path)
 
 enum class FileState { Missing, Empty, Ours, Unusable };
 
+bool NonEmptyFile(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && info.st_size > 0;
+}
+
+// A read-only URI for the inspection. Without a write-ahead log beside it the file is complete,
+// and "immutable" reads it without creating the -shm and -wal files SQLite would otherwise add
+// next to a database in WAL mode (which may be another program's).
+std::string InspectionUri(const std::string& path)
+{
+    std::string uri = "file:";
+    for (const char ch : path) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '%' || ch == '?' || ch == '#' || byte < 0x20 || byte >= 0x7F) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            uri += escaped;
+        } else {
+            uri += ch;
+        }
+    }
+    return uri + (NonEmptyFile(path + "-wal") ? "?mode=ro" : "?immutable=1");
+}
+
 // Looks at the file without writing to it. For Unusable, `why` says what is wrong.
 FileState InspectFile(const std::string& path, std::string& why)
 {
@@ -130,7 +156,7 @@ FileState InspectFile(const std::string& path, std::string& why)
         return FileState::Unusable;
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int rc = sqlite3_open_v2(InspectionUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     sqlite3_stmt* stmt = nullptr;
     if (rc == SQLITE_OK) {
         rc = sqlite3_prepare_v2(db,
@@ -203,7 +229,7 @@ std::unique_ptr<CSqliteStore> CSqliteStore::OpenFile(const std::string& path, st
         return nullptr;
     }
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         message = std::string("it cannot be opened (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
         sqlite3_close(db);
@@ -268,6 +294,7 @@ bool CSqliteStore::CreateKey(uint32_t root, const std::string& path, int64_t& id
     // Writes only inside a live transaction: if SQLite rolled it back after an error, going on
     // in autocommit mode would store half a record.
     if (!ValidPath(path) || !InScope() || doomed_ || sqlite3_get_autocommit(db_)) return false;
+    if (FindKey(root, path, id)) return true;  // the usual case: no walk down the parents
     int64_t parent = 0;
     bool hasParent = false;
     for (size_t end = 0; end != std::string::npos;) {

@@ -409,3 +409,55 @@ TEST(BadRectangles, NothingOutsideIsReadOrWritten)
             }
     }
 }
+
+// The vector loops take eight or four pixels at a time and the rest one by one; every width and
+// both widths of vector must give exactly the per-pixel blend, the unused byte dropped.
+TEST(Blitters, EveryRowWidthAndVectorWidthMatchesThePixelBlend)
+{
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    enum Mode { kOpacity, kKeyOpacity, kKey, kMask, kFill };
+    for (bool wide : {true, false}) {
+        const bool was = gfx::AllowWideVectors(wide);
+        for (int width = 1; width <= 21; ++width)
+            for (Mode mode : {kOpacity, kKeyOpacity, kKey, kMask, kFill}) {
+                SCOPED_TRACE(testing::Message() << "wide " << wide << " width " << width << " mode " << mode);
+                CSurface source, target;
+                source.CreateSurface(gfx::kSurfaceBlank, width, 2);  // colour row, mask row
+                target.CreateSurface(gfx::kSurfaceBlank, width, 1);
+                Paint(source, [&](int, int) { return next(); });
+                Paint(target, [&](int, int) { return next() & gfx::kRgbMask; });
+                const uint32_t key = PixelAt(source, width / 2, 0) & gfx::kRgbMask;
+                source.SetColorKey(gfx::FromPixel(key));
+                const uint32_t a = next() % 254 + 1;
+                std::vector<uint32_t> want(width);
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t s = PixelAt(source, x, 0) & gfx::kRgbMask, d = PixelAt(target, x, 0);
+                    const uint32_t fill = 0x123456;
+                    switch (mode) {
+                    case kOpacity: want[x] = gfx::BlendPixel(s, d, a); break;
+                    case kKeyOpacity: want[x] = s == key ? d : gfx::BlendPixel(s, d, a); break;
+                    case kKey: want[x] = s == key ? d : s; break;
+                    case kMask: want[x] = gfx::BlendPixel(s, d, gfx::MaskAlpha(PixelAt(source, x, 1))); break;
+                    case kFill: want[x] = gfx::BlendPixel(fill, d, a); break;
+                    }
+                }
+                const Rect colour = {0, 0, width, 1}, mask = {0, 1, width, 2};
+                gfx::BltFx bltFx;
+                bltFx.opacity = a;
+                gfx::FillFx fillFx;
+                fillFx.opacity = a;
+                switch (mode) {
+                case kOpacity: target.BltFast(0, 0, &source, &colour, gfx::kBltOpacity, &bltFx); break;
+                case kKeyOpacity:
+                    target.BltFast(0, 0, &source, &colour, gfx::kBltOpacity | gfx::kBltKeySrc, &bltFx);
+                    break;
+                case kKey: target.BltFast(0, 0, &source, &colour, gfx::kBltKeySrc, nullptr); break;
+                case kMask: target.AlphaBltFast(0, 0, &source, &colour, &source, &mask); break;
+                case kFill: target.FillRect(nullptr, gfx::FromPixel(0x123456), gfx::kFillOpacity, &fillFx); break;
+                }
+                for (int x = 0; x < width; ++x) ASSERT_EQ(PixelAt(target, x, 0), want[x]) << x;
+            }
+        gfx::AllowWideVectors(was);
+    }
+}

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/presenter/WindowPresenter.h"
+
+TEST(Letterbox, LargestWholeScaleCentred)
+{
+    struct Case {
+        int width, height;
+        Letterbox box;
+    };
+    const Case cases[] = {
+        {960, 720, {3, 0, 0}},      // the default window
+        {1000, 800, {3, 20, 40}},   // resized: centred in the spare room
+        {1920, 1080, {4, 320, 60}}, // full screen: height limits
+        {640, 1000, {2, 0, 260}},   // width limits
+        {320, 240, {1, 0, 0}},
+        {200, 100, {1, -60, -70}},  // too small: scale 1, cropped evenly
+    };
+    for (const Case& c : cases) {
+        const Letterbox box = FitLetterbox(c.width, c.height);
+        EXPECT_EQ(box.scale, c.box.scale) << c.width << "x" << c.height;
+        EXPECT_EQ(box.left, c.box.left) << c.width << "x" << c.height;
+        EXPECT_EQ(box.top, c.box.top) << c.width << "x" << c.height;
+    }
+}
+
+TEST(Letterbox, DeviceToLogicalUndoesScaleAndOffset)
+{
+    struct Case {
+        Letterbox box;
+        float ratio;
+        int x, y, lx, ly;
+    };
+    const Case cases[] = {
+        {{3, 0, 0}, 1.0f, 0, 0, 0, 0},
+        {{3, 0, 0}, 1.0f, 959, 719, 319, 239},
+        {{3, 0, 0}, 1.0f, 302, 181, 100, 60},
+        {{4, 320, 60}, 1.0f, 320, 60, 0, 0},
+        {{4, 320, 60}, 1.0f, 319, 59, -1, -1},    // just inside the bars: off the screen
+        {{4, 320, 60}, 1.0f, 1600, 1020, 320, 240},
+        {{4, 320, 60}, 1.0f, 0, 0, -80, -15},
+        {{6, 0, 0}, 2.0f, 480, 360, 160, 120},     // high-DPI: window points are 2 pixels
+    };
+    for (const Case& c : cases) {
+        int x = c.x, y = c.y;
+        MapToLogical(c.box, c.ratio, x, y);
+        EXPECT_EQ(x, c.lx) << c.x << "," << c.y;
+        EXPECT_EQ(y, c.ly) << c.x << "," << c.y;
+    }
+}
+
+namespace {
+struct Recorder : CWindowEvents {
+    std::vector<std::string> log;
+    void OnCloseRequest() override { log.push_back("close"); }
+    void OnKeyDown(uint32_t key, bool repeat) override
+    {
+        log.push_back("keydown " + std::to_string(key) + (repeat ? " repeat" : ""));
+    }
+    void OnKeyUp(uint32_t key) override { log.push_back("keyup " + std::to_string(key)); }
+    void OnPenDown(int x, int y) override { log.push_back("down " + Point(x, y)); }
+    void OnPenUp(int x, int y) override { log.push_back("up " + Point(x, y)); }
+    void OnPenMove(int x, int y) override { log.push_back("move " + Point(x, y)); }
+    static std::string Point(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+};
+
+SDL_Event Button(uint32_t type, uint8_t button, int x, int y)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+SDL_Event Motion(uint32_t state, int x, int y)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.state = state;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+SDL_Event Key(uint32_t type, SDL_Keycode sym, bool repeat)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+}  // namespace
+
+// The left button is the stylus; other buttons and moves without it are not stylus input.
+TEST(WindowPresenterEvents, TranslatesOnlyStylusKeysAndClose)
+{
+    CWindowPresenter presenter(WindowOptions{});
+    Recorder sink;
+    const SDL_Event events[] = {
+        Motion(0, 5, 5),
+        Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20),
+        Motion(SDL_BUTTON_LMASK, 11, 21),
+        Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 12, 22),
+        Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 1),
+        Motion(SDL_BUTTON_RMASK, 2, 2),
+        Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 3, 3),
+        Key(SDL_KEYDOWN, SDLK_a, false),
+        Key(SDL_KEYDOWN, SDLK_a, true),
+        Key(SDL_KEYUP, SDLK_a, false),
+        Key(SDL_KEYDOWN, SDLK_F11, false),  // full screen toggle, not game input
+        Key(SDL_KEYUP, SDLK_F11, false),
+        SDL_Event{SDL_QUIT},
+    };
+    for (const SDL_Event& e : events) presenter.HandleEvent(e, sink);
+    const std::string a = std::to_string(SDLK_a);
+    EXPECT_EQ(sink.log, (std::vector<std::string>{"down 10,20", "move 11,21", "up 12,22", "keydown " + a,
+                                                  "keydown " + a + " repeat", "keyup " + a, "close"}));
+}

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/gfx/BitmapFont.h"
+#include "platform/gfx/Surface.h"
+#include "platform/sys/ResourceDir.h"
+#include "scene/ResourceCache.h"
+#include "sound/MusicModule.h"
+#include "sound/SoundEffect.h"
+
+namespace {
+// A resource folder of its own; pictures are written as BMP files under the names the loader
+// looks for (the decoder goes by content, not by name).
+class ResourceCacheTest : public ::testing::Test {
+protected:
+    ResourceCacheTest() : previous_(platform::ResourceDir())
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillo-cache-XXXXXX").string();
+        if (mkdtemp(pattern.data())) dir_ = pattern;
+        std::filesystem::create_directories(dir_ + "/pictures");
+        platform::SetResourceDir(dir_);
+    }
+    ~ResourceCacheTest() override
+    {
+        ReleaseAllResources();
+        platform::SetResourceDir(previous_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // Writes a width x height picture filled with `pixel` (XRGB), with `corner` at (0, 4).
+    void WritePicture(const std::string& name, int width, int height, uint32_t pixel, uint32_t corner)
+    {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+        ASSERT_NE(s, nullptr);
+        auto* pixels = static_cast<uint32_t*>(s->pixels);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) pixels[y * (s->pitch / 4) + x] = pixel;
+        if (height > 4) pixels[4 * (s->pitch / 4)] = corner;
+        ASSERT_EQ(SDL_SaveBMP(s, (dir_ + "/pictures/" + name).c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+
+    std::string previous_;
+    std::string dir_;
+};
+}  // namespace
+
+TEST_F(ResourceCacheTest, SameIdGivesTheSameSurface)
+{
+    WritePicture("145.jpg", 4, 3, 0x00112233, 0x00112233);
+    CSurface* first = LoadSurface(145, u"JPEG");
+    CSurface* second = LoadSurface(145, u"JPEG");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->GetWidth(), 4);
+    // Lookup is by id alone.
+    EXPECT_EQ(LoadSurface(145, u"GIF"), first);
+}
+
+TEST_F(ResourceCacheTest, MissingPictureIsCachedEmpty)
+{
+    CSurface* missing = LoadSurface(999, u"GIF");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->IsEmpty());
+    EXPECT_EQ(LoadSurface(999, u"GIF"), missing);
+}
+
+TEST_F(ResourceCacheTest, ReleasedPictureIsDecodedAgain)
+{
+    WritePicture("108.gif", 76, 90, 0x00FFFFFF, 0x00FFFFFF);
+    CSurface* logo = LoadSurface(108, u"GIF");
+    SetColorKeyFromPixel(logo, 0, 0);
+    ReleaseSurface(108);
+    ReleaseSurface(108);  // nothing left: nothing happens
+    WritePicture("108.gif", 10, 20, 0x00FFFFFF, 0x00FFFFFF);
+    CSurface* again = LoadSurface(108, u"GIF");
+    EXPECT_EQ(again->GetWidth(), 10);  // read from the file anew
+    EXPECT_FALSE(again->HasColorKey());
+}
+
+TEST_F(ResourceCacheTest, FontKeyComesFromPixelFourOfTheFirstColumn)
+{
+    WritePicture("123.gif", 200, 17, 0x00000000, 0x00123456);
+    CBitmapFont* font = LoadFont(123, u"GIF");
+    ASSERT_TRUE(font->HasColorKey());
+    EXPECT_EQ(gfx::ToPixel(font->GetColorKey()), 0x00123456u);
+    EXPECT_EQ(LoadFont(123, u"GIF"), font);
+}
+
+TEST_F(ResourceCacheTest, SetColorKeyFromPixelReadsThatPixel)
+{
+    WritePicture("126.gif", 15, 15, 0x00445566, 0x00010203);
+    CSurface* arrow = LoadSurface(126, u"GIF");
+    SetColorKeyFromPixel(arrow, 0, 4);
+    EXPECT_EQ(gfx::ToPixel(arrow->GetColorKey()), 0x00010203u);
+    CSurface empty;
+    SetColorKeyFromPixel(&empty, 0, 0);  // no pixel there: no key
+    EXPECT_FALSE(empty.HasColorKey());
+}
+
+TEST_F(ResourceCacheTest, SoundObjectsAreSharedAndHeldOnceByTheCache)
+{
+    CSoundEffect* click = LoadEffect(124, u"WAVE");
+    EXPECT_EQ(LoadEffect(124, u"WAVE"), click);
+    EXPECT_EQ(click->RefCount(), 1);
+    CMusicModule* tune = LoadMusic(150, u"PTMOD");
+    EXPECT_EQ(LoadMusic(150, u"PTMOD"), tune);
+    EXPECT_EQ(tune->RefCount(), 1);
+    tune->AddRef();  // a holder of our own keeps it past the cache
+    ReleaseAllResources();
+    EXPECT_EQ(tune->RefCount(), 1);
+    tune->Release(true);
+    ReleaseAllResources();  // empty caches: nothing happens
+}
