@@ -126,21 +126,7 @@ int32_t CAppShell::Run()
         return gfx::kFail;
     }
 
-    if (!instanceKey_.empty()) {
-        instance_ = std::make_unique<platform::CSingleInstance>();
-        const auto found = instance_->Acquire(instanceKey_, [this] {
-            raiseRequested_ = true;
-            presenter_->Wake();
-        });
-        using Result = platform::CSingleInstance::Result;
-        if (found == Result::kAnswered) return 0;
-        if (found == Result::kSilent) {
-            std::fprintf(stderr, "quillo: already running with the store %s\n", instanceKey_.c_str());
-            return 0;
-        }
-        // Without a lock the game still runs; it just cannot keep a second start out.
-        if (found == Result::kFailed) std::fprintf(stderr, "quillo: %s\n", instance_->Error().c_str());
-    }
+    if (AnotherInstanceRuns()) return 0;
 
     if (config_.displayMode != 0) {
         if (const int32_t status = display_->SetDisplayMode(config_.displayMode); status < 0) {
@@ -191,6 +177,32 @@ int32_t CAppShell::Run()
     display_->CloseDisplay();
     ShowErrorText(true);
     return result;
+}
+
+bool CAppShell::AnotherInstanceRuns()
+{
+    if (instanceKey_.empty()) return false;
+    instance_ = std::make_unique<platform::CSingleInstance>();
+    const auto found = instance_->Acquire(instanceKey_, [this] {
+        raiseRequested_ = true;
+        presenter_->Wake();
+    });
+    using Result = platform::CSingleInstance::Result;
+    switch (found) {
+    case Result::kFirst:
+        return false;
+    case Result::kFailed:
+        // Without a lock the game still runs; it just cannot keep a second start out.
+        std::fprintf(stderr, "quillo: %s\n", instance_->Error().c_str());
+        return false;
+    case Result::kAnswered:
+    case Result::kSilent:
+        break;
+    }
+    // Said on stderr so that a headless run that did nothing does not pass unnoticed.
+    std::fprintf(stderr, "quillo: already running with the store %s%s\n", instanceKey_.c_str(),
+                 found == Result::kAnswered ? "; brought it to the front" : "");
+    return true;
 }
 
 void CAppShell::PumpUntilFrameThreadEnds()

@@ -102,6 +102,9 @@ private:
     class CEventSink;
     enum class Pen { kDown, kUp, kMove };
 
+    // Single-instance check: true when another instance holds the store (it was asked to come
+    // forward).
+    bool AnotherInstanceRuns();
     void FrameThread();
     void PumpUntilFrameThreadEnds();
     // stderr always; the presenter's message box when inBox.

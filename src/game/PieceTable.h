@@ -6,8 +6,8 @@
 //
 // Rotation 0 of every piece is written out in PieceTable.cpp; rotations 1..3 are derived from it
 // at compile time, each a quarter turn clockwise about the anchor, except piece 0 (the straight
-// four), which turns anticlockwise: its lone ball beyond the anchor therefore sits below the
-// anchor in rotation 1 (grid rows 1..4) and above it in rotation 3 (rows 0..3).
+// four), which turns anticlockwise: rotation 1 lies in grid column 2, rows 1..4, rotation 2 in
+// row 2, columns 1..4, and rotation 3 in column 2, rows 0..3.
 #include <array>
 #include <cstdint>
 

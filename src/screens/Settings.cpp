@@ -3,10 +3,10 @@
 #include "core/RegistryStore.h"
 #include "sound/SoundService.h"
 #include "sound/SoundState.h"
+#include "tournament/TournamentState.h"
 
 bool burstBalls = true;
 bool hidingBalls = false;
-uint32_t currentTournamentId = 0;
 
 namespace {
 uint32_t ReadOrDefault(const RegistryKey& key, const char16_t* name, uint32_t fallback)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -11,6 +12,8 @@
 #include "platform/clock/VirtualClock.h"
 #include "platform/gfx/Display.h"
 #include "platform/presenter/HeadlessPresenter.h"
+#include "platform/sys/SingleInstance.h"
+#include "support/Process.h"
 
 namespace {
 // A presenter that can refuse to open, hands scripted window events to the shell on its first
@@ -19,6 +22,7 @@ class CFakePresenter : public CHeadlessPresenter {
 public:
     int32_t openResult = 0;
     int opened = 0, closed = 0;
+    std::atomic<int> raised{0};
     std::vector<std::string> shown;
     std::deque<std::function<void(CWindowEvents&)>> events;
 
@@ -28,6 +32,7 @@ public:
         return openResult;
     }
     void Close() override { ++closed; }
+    void Raise() override { ++raised; }
     void ShowError(const std::string& text) override { shown.push_back(text); }
     void DeviceToLogical(int& x, int& y) const override
     {
@@ -303,4 +308,40 @@ TEST_F(AppShellTest, PresentFromWaitDoesNothingOnceQuitIsRequested)
     app.UsePresenter(&presenter_);
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(presenter_.PresentedFrames(), 0);
+}
+
+TEST_F(AppShellTest, SecondInstanceOpensNothingAndReturnsZero)
+{
+    testsupport::CTempDir dir;
+    platform::CSingleInstance running;
+    ASSERT_EQ(running.Acquire(dir.File("registry.sqlite"), [] {}), platform::CSingleInstance::Result::kFirst);
+    CTestApp app(Config());
+    app.UsePresenter(&presenter_);
+    app.UseSingleInstance(dir.File("registry.sqlite"));
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(presenter_.opened, 0);
+    EXPECT_TRUE(app.log.empty());
+}
+
+// A later start with the same store reaches the running game, whose window thread raises the
+// window; the game goes on running.
+TEST_F(AppShellTest, RunningInstanceRaisesItsWindowWhenAsked)
+{
+    testsupport::CTempDir dir;
+    const std::string store = dir.File("registry.sqlite");
+    CTestApp app(Config());
+    app.frames = 1 << 30;
+    platform::CSingleInstance::Result second{};
+    app.duringFrame = [&](CTestApp& a) {
+        if (a.frameCount == 1) {
+            platform::CSingleInstance later;
+            second = later.Acquire(store, [] {});
+        }
+        if (presenter_.raised > 0) a.RequestQuit();
+    };
+    app.UsePresenter(&presenter_);
+    app.UseSingleInstance(store);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(second, platform::CSingleInstance::Result::kAnswered);
+    EXPECT_EQ(presenter_.raised, 1);
 }

@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/Process.h"

@@ -451,3 +451,26 @@ TEST_F(RegistryStoreTest, FailedWriteInsideARecordSpoilsIt)
     }
     EXPECT_TRUE(ReadDword(record, u"A", out));
 }
+
+TEST_F(RegistryStoreTest, ScopeThatCannotBeginMakesWritesFail)
+{
+    // Another connection holds the write lock, and we do not wait for it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store.StorePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(platform::CurrentStore()->Handle(), 0);
+    const RegistryKey record = Sub(u"Record");
+    {
+        platform::StoreTransaction scope;
+        EXPECT_FALSE(scope.Active());
+        EXPECT_FALSE(WriteDword(record, u"A", 1));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        EXPECT_FALSE(WriteDword(record, u"B", 2));  // not on its own either
+        EXPECT_FALSE(scope.Commit());
+    }
+    sqlite3_close(other);
+    uint32_t out = 0;
+    EXPECT_FALSE(ReadDword(record, u"B", out));
+    EXPECT_TRUE(WriteDword(record, u"B", 2));
+    EXPECT_TRUE(ReadDword(record, u"B", out));
+}

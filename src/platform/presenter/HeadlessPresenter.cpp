@@ -19,8 +19,12 @@ void CHeadlessPresenter::Present(const CSurface& frame)
     assert(frame.GetWidth() == CDisplay::kWidth && frame.GetHeight() == CDisplay::kHeight);
     std::lock_guard lock(mutex_);
     const uint32_t* row = frame.Pixels();
-    for (int y = 0; y < CDisplay::kHeight; ++y, row += frame.Pitch())
-        std::memcpy(&frame_[static_cast<size_t>(y) * CDisplay::kWidth], row, CDisplay::kWidth * 4);
+    if (frame.Pitch() == CDisplay::kWidth) {
+        std::memcpy(frame_.data(), row, frame_.size() * 4);
+    } else {
+        for (int y = 0; y < CDisplay::kHeight; ++y, row += frame.Pitch())
+            std::memcpy(&frame_[static_cast<size_t>(y) * CDisplay::kWidth], row, CDisplay::kWidth * 4);
+    }
     ++presented_;
 }
 

@@ -291,27 +291,26 @@ bool CSqliteStore::FindKey(uint32_t root, const std::string& path, int64_t& id)
 
 bool CSqliteStore::CreateKey(uint32_t root, const std::string& path, int64_t& id)
 {
-    // Writes only inside a live transaction: if SQLite rolled it back after an error, going on
-    // in autocommit mode would store half a record.
-    if (!ValidPath(path) || !InScope() || doomed_ || sqlite3_get_autocommit(db_)) return false;
+    if (!ValidPath(path) || !Writable()) return false;
     if (FindKey(root, path, id)) return true;  // the usual case: no walk down the parents
     int64_t parent = 0;
-    bool hasParent = false;
-    for (size_t end = 0; end != std::string::npos;) {
-        const size_t start = hasParent ? end + 1 : 0;
-        end = path.find('\\', start);
+    bool topLevel = true;
+    for (size_t start = 0;; ) {
+        const size_t end = path.find('\\', start);
         const std::string prefix = path.substr(0, end);
         int64_t key = 0;
         if (!FindKey(root, prefix, key)) {
             const std::string name = path.substr(start, end == std::string::npos ? end : end - start);
             StatementUse use(Statement(kInsertKey));
             use.Int(1, root).Text(2, prefix).Text(4, name);
-            hasParent ? use.Int(3, parent) : use.Null(3);
+            topLevel ? use.Null(3) : use.Int(3, parent);
             if (!use.Done()) return false;
             key = sqlite3_last_insert_rowid(db_);
         }
         parent = key;
-        hasParent = true;
+        topLevel = false;
+        if (end == std::string::npos) break;
+        start = end + 1;
     }
     id = parent;
     return true;
@@ -332,7 +331,7 @@ bool CSqliteStore::ReadValue(uint32_t root, const std::string& path, const std::
 bool CSqliteStore::WriteValue(int64_t keyId, const std::string& name, uint32_t type,
                               const std::vector<uint8_t>& data)
 {
-    if (!InScope() || doomed_ || sqlite3_get_autocommit(db_)) return false;
+    if (!Writable()) return false;
     StatementUse use(Statement(kWriteValue));
     return use.Int(1, keyId).Text(2, name).Int(3, type).Blob(4, data).Done();
 }
@@ -349,7 +348,7 @@ bool CSqliteStore::SubkeyName(uint32_t root, const std::string& path, int32_t in
 
 bool CSqliteStore::DeleteEmptyKey(uint32_t root, const std::string& path)
 {
-    if (!InScope() || doomed_ || sqlite3_get_autocommit(db_)) return false;
+    if (!Writable()) return false;
     int64_t id = 0;
     if (!FindKey(root, path, id)) return false;
     {
@@ -364,15 +363,23 @@ bool CSqliteStore::DeleteEmptyKey(uint32_t root, const std::string& path)
 
 // Transaction scopes
 
+bool CSqliteStore::Writable() const
+{
+    // If SQLite ended the transaction after an error, writing on in autocommit mode would
+    // store half a record.
+    return depth_ > 0 && !doomed_ && !sqlite3_get_autocommit(db_);
+}
+
 bool CSqliteStore::EnterScope()
 {
+    // A transaction that cannot begin still counts as a scope, doomed from the start: the
+    // routines called inside it must fail rather than commit one by one.
     if (depth_ == 0) {
         StatementUse begin(Statement(kBegin));
-        if (!begin.Done()) return false;
-        doomed_ = false;
+        doomed_ = !begin.Done();
     }
     ++depth_;
-    return true;
+    return !doomed_;
 }
 
 bool CSqliteStore::LeaveScope(bool commit)

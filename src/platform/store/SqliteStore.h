@@ -45,9 +45,12 @@ public:
 
     // Transaction scopes (see StoreTransaction): the outermost begins and ends the SQLite
     // transaction; inner scopes join it, and one that ends uncommitted dooms the whole.
+    // EnterScope answers false when the scope is doomed (the transaction could not begin, or an
+    // inner scope failed); it must be paired with LeaveScope either way.
     bool EnterScope();
     bool LeaveScope(bool commit);
     bool InScope() const { return depth_ > 0; }
+    bool Doomed() const { return doomed_; }
 
     // The connection itself, for tests and diagnostics.
     sqlite3* Handle() const { return db_; }
@@ -55,6 +58,8 @@ public:
 private:
     explicit CSqliteStore(sqlite3* db);
     bool Prepare();
+    // Writes happen only inside a scope whose transaction is still open.
+    bool Writable() const;
     sqlite3_stmt* Statement(int which) const { return statements_[which]; }
 
     sqlite3* db_;

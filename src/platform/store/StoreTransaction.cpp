@@ -7,19 +7,21 @@ namespace platform {
 
 StoreTransaction::StoreTransaction() : StoreTransaction(CurrentStore()) {}
 
-StoreTransaction::StoreTransaction(CSqliteStore* store)
-    : store_(store != nullptr && store->EnterScope() ? store : nullptr)
+StoreTransaction::StoreTransaction(CSqliteStore* store) : store_(store)
 {
+    if (store_ != nullptr) store_->EnterScope();
 }
 
 StoreTransaction::~StoreTransaction()
 {
-    if (Active()) store_->LeaveScope(false);
+    if (store_ != nullptr && !ended_) store_->LeaveScope(false);
 }
+
+bool StoreTransaction::Active() const { return store_ != nullptr && !ended_ && !store_->Doomed(); }
 
 bool StoreTransaction::Commit()
 {
-    if (!Active()) return false;
+    if (store_ == nullptr || ended_) return false;
     ended_ = true;
     return store_->LeaveScope(true);
 }

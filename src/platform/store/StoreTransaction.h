@@ -10,7 +10,8 @@
 //   a caller can make a whole record atomic by wrapping the routine calls in one scope.
 // - Scopes nest strictly (last opened, first ended) and stay on one thread.
 // - Commit answers false when there is no store, the transaction could not begin, the scope is
-//   doomed or the commit itself fails; then nothing of the transaction is kept.
+//   doomed or the commit itself fails; then nothing of the transaction is kept. A scope whose
+//   transaction could not begin makes the writes inside it fail.
 namespace platform {
 
 class CSqliteStore;
@@ -24,7 +25,7 @@ public:
     StoreTransaction& operator=(const StoreTransaction&) = delete;
 
     // True while the scope holds a transaction that can still commit.
-    bool Active() const { return store_ != nullptr && !ended_; }
+    bool Active() const;
     bool Commit();
 
 private:
