@@ -58,7 +58,17 @@ void CScoreTable::LoadScores(const TournamentRecord& tournament)
     const RegistryKey key = KeyAt(tournament_.path);
     CWString subkey;
     for (int32_t index = 0; EnumSubkey(key, index, subkey); ++index)
-        InsertScore(ReadScore(tournament_.path, subkey));
+        InsertLoaded(ReadScore(tournament_.path, subkey));
+}
+
+void CScoreTable::InsertLoaded(std::unique_ptr<ScoreRecord> record)
+{
+    // Records come back in their stored rank order. Placing a loaded record after its equals
+    // keeps that order, so a re-read never swaps equal scores (the result entry names the record
+    // at lastRecordedRank after reading the table again).
+    int32_t index = 0;
+    while (index < records_.Count() && records_.At(index)->score >= record->score) ++index;
+    records_.InsertAt(index, record.release());
 }
 
 int32_t CScoreTable::InsertScore(std::unique_ptr<ScoreRecord> record)

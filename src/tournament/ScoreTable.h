@@ -48,6 +48,7 @@ public:
     const TournamentRecord& Tournament() const { return tournament_; }
 
 private:
+    void InsertLoaded(std::unique_ptr<ScoreRecord> record);
     void FreeRecords();
 
     PtrVector<ScoreRecord*> records_;

@@ -144,10 +144,10 @@ TEST_F(ScoreTableStore, RoundTripOfATable)
     EXPECT_EQ(log.ToUtf8(), "A13E8/A63039/");
 }
 
-TEST_F(ScoreTableStore, EqualScoresAfterAReadFollowTheRankingRuleInStoreOrder)
+TEST_F(ScoreTableStore, EqualScoresKeepTheirRankAcrossReads)
 {
-    // Stored in rank order, the newer equal score first. Reading inserts them one by one in the
-    // store's subkey order, so each later equal one goes above the earlier: the two swap.
+    // The newer equal score ranks first; reading the table back (twice) must not swap them, or
+    // the name entered for the last game would land on an older record.
     const TournamentRecord local = Local();
     {
         CScoreTable table;
@@ -159,7 +159,11 @@ TEST_F(ScoreTableStore, EqualScoresAfterAReadFollowTheRankingRuleInStoreOrder)
     }
     CScoreTable again;
     again.LoadScores(local);
-    EXPECT_EQ(Names(again), (std::vector<std::string>{"older", "newer"}));
+    EXPECT_EQ(Names(again), (std::vector<std::string>{"newer", "older"}));
+    again.SaveScores();
+    CScoreTable third;
+    third.LoadScores(local);
+    EXPECT_EQ(Names(third), (std::vector<std::string>{"newer", "older"}));
 }
 
 TEST_F(ScoreTableStore, SavingTrimsAtMaxRecords)

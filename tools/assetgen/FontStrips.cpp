@@ -117,7 +117,7 @@ std::vector<PictureAsset> MakeFontStrips()
 {
     const StripSpec specs[] = {
         {123, 1150, 17, "DejaVuSansCondensed.ttf", 11, theme::kInk, 0, 1, "font 123: counters, menus, tables"},
-        {127, 1140, 13, "DejaVuSans.ttf", 13, theme::kInk, 0, 1, "font 127: keyboard and text boxes"},
+        {127, 1140, 13, "DejaVuSansCondensed.ttf", 13, theme::kInk, 0, 1, "font 127: keyboard and text boxes"},
         {132, 2974, 31, "DejaVuSans-Bold.ttf", 23, theme::kGold, 1, 1, "font 132: messages"},
         {139, 1215, 15, "DejaVuSansCondensed-Bold.ttf", 11, theme::kInk, 0, 1, "font 139: small game texts"},
     };

@@ -212,7 +212,8 @@ Pattern Compose(const Section& s, int pluckVolume)
         const std::string& t = tokens[size_t(i)];
         Cell& c = p.cells[i * 2][0];
         if (t == ".") Put(c, 0, 0, 0xC, 0);
-        else if (t != "-") Put(c, kLead, Period(Midi(t), 60));
+        else if (t == "-") Put(c, 0, 0, 0xA, 0x01);  // a held note fades a little, like a voice
+        else Put(c, kLead, Period(Midi(t), 60));
     }
     for (int bar = 0; bar < 4; ++bar) {
         const Chord& ch = chords[size_t(bar)];

@@ -1,12 +1,12 @@
 #pragma once
 // The colours every picture shares, and the ball colours. The four ball colours differ in hue and
-// in brightness (dark blue, mid vermillion, bright yellow, mid bluish green), so they stay apart
+// in brightness (dark blue, dark vermillion, bright yellow, light mint green), so they stay apart
 // for players who cannot tell red from green.
 #include "Canvas.h"
 
 namespace assetgen::theme {
 
-inline const Rgb kBall[4] = {Hex(0x2A78E4), Hex(0xE4571B), Hex(0xF4D23C), Hex(0x10A57A)};
+inline const Rgb kBall[4] = {Hex(0x2A78E4), Hex(0xDC4418), Hex(0xF4D23C), Hex(0x2CCB9E)};
 
 inline const Rgb kSkyTop = Hex(0x241A5C);     // the backgrounds' gradient
 inline const Rgb kSkyBottom = Hex(0x0A2448);
