@@ -117,7 +117,8 @@ TEST(MenuFlow, ButtonsLeadToTheirScreens)
         {"a tap beside the buttons", {"tap 40 120\n"}, 1, {1}},
         {"help, a tap on its text", {kMenuHelp, kAnywhere}, 3, {3}},
         // The stand-ins of screens still to come go back to the menu at a tap.
-        {"game stand-in and back", {kMenuStart, kAnywhere}, 1, {1}},
+        // The game drops taps while "Level 1" shows; its exit button leads back.
+        {"game and back", {kMenuStart, "wait 2000\ntap 191 226\n"}, 1, {1}},
         {"options stand-in and back", {kMenuOptions, kAnywhere}, 1, {1}},
         {"back from options, then help", {kMenuOptions, kAnywhere, kMenuHelp}, 3, {3}},
     };

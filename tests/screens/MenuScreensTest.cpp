@@ -185,10 +185,12 @@ TEST_F(MenuScreensTest, MenuButtonsLeadToTheirScreens)
         std::vector<int32_t> stack;
         Point back;
     };
-    // The stand-ins of the screens still to come return to the menu at a tap anywhere.
+    // The stand-ins of the screens still to come return to the menu at a tap anywhere; the game
+    // through its exit button.
     constexpr Point kAnywhere{160, 120};
+    constexpr Point kGameExit{191, 226};
     const Case cases[] = {
-        {kStartButton, kGame, {kGame}, kAnywhere},
+        {kStartButton, kGame, {kGame}, kGameExit},
         {kScoresButton, kScores, {kScores}, kAnywhere},
         {kHelpButton, kHelp, {kHelp}, kCornerMenu},
         {kOptionsButton, kOptions, {kMenu, kOptions}, kAnywhere},
@@ -269,7 +271,7 @@ TEST_F(MenuScreensTest, MusicRuleOfTheMenuScreens)
         {"plays on into the hall of fame", true, true, {kScoresButton}, true, true, true},
         {"stops for a game", true, true, {kStartButton}, true, true, false},
         {"stops for a game from help", true, true, {kHelpButton, kCornerStart}, true, true, false},
-        {"starts again back from a game", true, true, {kStartButton, {160, 120}}, true, true, true},
+        {"starts again back from a game", true, true, {kStartButton, {191, 226}}, true, true, true},
         {"sound off: no music, no click", false, true, {kHelpButton}, false, false, false},
         {"music off: clicks only", true, false, {kOptionsButton}, false, true, false},
     };
@@ -292,7 +294,8 @@ TEST_F(MenuScreensTest, MusicRuleOfTheMenuScreens)
         for (Point p : c.taps) TapAndSettle(p);
         EXPECT_EQ(ClickPlaying(), c.clicked);
         EXPECT_EQ(MusicPlaying(), c.musicAfter);
-        EXPECT_EQ(musicPlaying, c.musicAfter);
+        // The game starts a tune of its own (missing from this test's resources, so unheard).
+        EXPECT_EQ(musicPlaying, c.musicAfter || (Current() == kGame && c.sound && c.music));
     }
 }
 
