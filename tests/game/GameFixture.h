@@ -31,7 +31,12 @@ protected:
         hidingBalls = false;
         game = new CGameScreen;
         ScreenRegistry::AddScreen(game);
-        ScreenRegistry::Push(CGameScreen::kId);
+        // The first frame step pushes screen 0, which hands over to the game at once.
+        auto* starter = new CLogScreen(0, log_);
+        starter->onEnter = [] { ScreenRegistry::SwitchTo(CGameScreen::kId); };
+        ScreenRegistry::AddScreen(starter);
+        ScreenRegistry::FrameStep(app_.BackBuffer());
+        EXPECT_EQ(ScreenRegistry::Current(), game);
         game->Create();
         game->created = true;
         game->Enter();
@@ -92,6 +97,7 @@ protected:
 
     platform::CVirtualClock clock_;
     CFakeApp app_;
+    Log log_;
     TempStore store_;
     std::string previousResources_;
     CGameScreen* game = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "anim/TimeBarAction.h"
+#include "game/GameLog.h"
 #include "game/GameFixture.h"
 #include "tournament/ScoreTable.h"
 #include "tournament/TournamentList.h"
@@ -232,5 +233,126 @@ TEST_F(GameScreenTest, ATournamentGameKeepsOnlyThePlayersBestWithItsLog)
         EXPECT_EQ(table.GetScore(0)->log.ToUtf8().rfind("A1", 0), 0u) << table.GetScore(0)->log.ToUtf8();
     }
     currentTournamentId = 0;
+}
+}  // namespace
+
+namespace {
+struct NextCase {
+    const char* name;
+    uint32_t tournament;
+    int32_t score;
+    int earlierGames;  // local games of 1000 points recorded before
+    int32_t next;
+};
+
+const NextCase kNextCases[] = {
+    {"TopFiveGoesToTheResultEntry", 0, 500, 4, 100},
+    {"SixthGoesToTheScoreTable", 0, 500, 5, 4},
+    {"ScoreZeroGoesToTheScoreTableEvenWithRoom", 0, 0, 0, 4},
+    {"TournamentGameGoesToTheScoreTable", 7, 90000, 0, 4},
+};
+
+class NextScreenTest : public GameScreenTest, public ::testing::WithParamInterface<NextCase> {
+protected:
+    NextScreenTest()
+    {
+        ScreenRegistry::AddScreen(new CLogScreen(4, log_));
+        ScreenRegistry::AddScreen(new CLogScreen(100, log_));
+    }
+};
+
+TEST_P(NextScreenTest, GameOverSwitchesByTheRecordedRank)
+{
+    const NextCase& c = GetParam();
+    for (int k = 0; k < c.earlierGames; ++k) {
+        game->scoreLabel->SetValue(1000);
+        game->RecordResult();
+    }
+    if (c.tournament != 0) {
+        TournamentRecord online;
+        online.id = c.tournament;
+        online.player = CWString(u"ann");
+        CTournamentList list;
+        list.LoadTournaments(CTournamentList::TournamentsPath());
+        list.SaveTournament(online);
+        currentTournamentId = c.tournament;
+    }
+    game->scoreLabel->SetValue(c.score);
+    game->EndGame(false);
+    EXPECT_TRUE(game->closeRequested);
+    ScreenRegistry::FrameStep(app_.BackBuffer());
+    ASSERT_NE(ScreenRegistry::Current(), nullptr);
+    EXPECT_EQ(ScreenRegistry::Current()->id, c.next);
+    EXPECT_TRUE(game->IsBoardEmpty()) << "leaving resets the play";
+    EXPECT_EQ(game->Multiplier(), 0);
+    currentTournamentId = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NextScreenTest, ::testing::ValuesIn(kNextCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameScreenTest, PreviewTurnsThePieceOnlyBelowItsTopRow)
+{
+    Hold(3);
+    game->OnTap(game->previewArea, 290, 141);
+    EXPECT_EQ(game->heldRotation, 0);
+    game->OnTap(game->previewArea, 290, 142);
+    EXPECT_EQ(game->heldRotation, 1);
+    game->levelPending = true;
+    game->OnTap(game->previewArea, 290, 170);
+    EXPECT_EQ(game->heldRotation, 1) << "no turning between levels";
+}
+
+TEST_F(GameScreenTest, ReachingCounterEighteenAsksAreYouGenius)
+{
+    game->levelCounter = 17;
+    game->piecesLeftLabel->SetValue(1);
+    Hold(18);
+    std::vector<std::string> shown;
+    app_.onPresent = [&](uint32_t) {
+        for (CVisual* e : game->elements)
+            if (e->z == 200) {
+                const auto text = e->DumpText();
+                if (text && (shown.empty() || shown.back() != text->ToUtf8())) shown.push_back(text->ToUtf8());
+            }
+    };
+    TapCell(0, 1);
+    game->Update();
+    app_.onPresent = nullptr;
+    EXPECT_EQ(shown, (std::vector<std::string>{"Are you genius?", "Level 19"}));
+    EXPECT_EQ(game->PiecesLeft(), 222);
+}
+
+TEST_F(GameScreenTest, ATournamentGameLogsItsLevelsAndSeedsWithTheTournamentsOffset)
+{
+    TournamentRecord online;
+    online.id = 9;
+    online.player = CWString(u"bo");
+    online.seed = 100000;
+    CTournamentList list;
+    list.LoadTournaments(CTournamentList::TournamentsPath());
+    list.SaveTournament(online);
+    currentTournamentId = 9;
+    game->Leave();
+    game->Enter();
+    const uint32_t seedTick = clock_.Now() + 2000;  // the seed is taken after the level message
+    game->Update();
+    int frames = 0;
+    app_.onPresent = [&](uint32_t) {
+        if (++frames == 50) game->QueueStylusDown(210, 223);
+    };
+    game->OnTap(game->pauseArea, 210, 223);
+    app_.onPresent = nullptr;
+    game->EndGame(true);
+    currentTournamentId = 0;
+
+    ASSERT_NE(game->gameLog, nullptr);
+    ASSERT_EQ(game->gameLog->Count(), 5);
+    EXPECT_EQ(game->gameLog->At(2).code, CGameLog::kPause);
+    EXPECT_EQ(game->gameLog->At(3).code, CGameLog::kResume);
+    EXPECT_EQ(game->gameLog->At(4).code, CGameLog::kLevelEnd);
+    EXPECT_EQ(game->gameLog->At(0).code, CGameLog::kLevelStart);
+    EXPECT_EQ(game->gameLog->At(1).code, CGameLog::kSeed);
+    EXPECT_EQ(game->gameLog->At(1).value, static_cast<int32_t>(seedTick % 16000 + 100000));
 }
 }  // namespace
