@@ -128,7 +128,7 @@ void CScreen::StepActions(bool dispatchInput)
         if (inPlace && action->finished) {
             action->Finish();
             actions.RemoveAt(index);
-            action->Release(true);
+            action->Release(false);  // the list's reference; ours below is the last
         } else if (inPlace) {
             ++index;
         }
@@ -183,13 +183,26 @@ bool CScreen::Wait(uint32_t ms, bool stopOnTap, bool handleInput, bool runUpdate
 
 // Input
 
-void CScreen::QueueStylusDown(int x, int y) { Queue(InputEvent::kDown, x, y); }
-void CScreen::QueueStylusUp(int x, int y) { Queue(InputEvent::kUp, x, y); }
-void CScreen::QueueStylusMove(int x, int y) { Queue(InputEvent::kMove, x, y); }
-
-void CScreen::Queue(int32_t type, int x, int y)
+void CScreen::QueueStylusDown(int x, int y)
 {
     CInputLock lock;
+    AppendInput(InputEvent::kDown, x, y);
+}
+
+void CScreen::QueueStylusUp(int x, int y)
+{
+    CInputLock lock;
+    AppendInput(InputEvent::kUp, x, y);
+}
+
+void CScreen::QueueStylusMove(int x, int y)
+{
+    CInputLock lock;
+    AppendInput(InputEvent::kMove, x, y);
+}
+
+void CScreen::AppendInput(int32_t type, int x, int y)
+{
     const uint32_t tick = platform::TickCount();
     // Consecutive moves collapse into the newest; downs and ups are never lost.
     const int count = inputQueue.Count();

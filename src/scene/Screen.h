@@ -73,9 +73,14 @@ public:
     void RunFrame(CSurface* backBuffer);
     void StepActions(bool dispatchInput);
     void DrawElements(CSurface* surface);
-    // Runs frames of its own for ms milliseconds (see Screen.cpp). True when the time ran out or
-    // the screen was asked to close meanwhile; false when a tap ended it early or the screen was
-    // closing already.
+    // Runs frames of its own for ms milliseconds, while the picture keeps moving: each frame an
+    // Update (runUpdate) and an action step (runActions; it dispatches input only with
+    // handleInput), then drawing into the application's back buffer and a present. Without
+    // handleInput taps are not hit-tested, and if any came the whole queue is dropped at the end.
+    // stopOnTap ends the wait at the first queued stylus-down. True when the time ran out, the
+    // screen was asked to close meanwhile or quitting began; false when a tap ended it early or
+    // the screen was closing already. Waits nest; no screen switch happens before the caller
+    // returns.
     bool Wait(uint32_t ms, bool stopOnTap, bool handleInput, bool runUpdate, bool runActions);
 
     // Input
@@ -84,6 +89,8 @@ public:
     void QueueStylusMove(int x, int y);
     bool HasPendingTap();
     void DispatchInput();
+    // The same as the QueueStylus* calls, for a caller that holds the input lock already.
+    void AppendInput(int32_t type, int x, int y);
 
     PtrVector<InputEvent> inputQueue;
     PtrVector<CVisual*> elements;
@@ -96,6 +103,5 @@ public:
     bool closeRequested = false;
 
 private:
-    void Queue(int32_t type, int x, int y);
     CVisual* HitElement(int x, int y);
 };

@@ -5,6 +5,8 @@
 
 #include "core/PtrVector.h"
 #include "scene/AppLink.h"
+#include "scene/InputEvent.h"
+#include "scene/InputLock.h"
 #include "scene/ResourceCache.h"
 #include "scene/Screen.h"
 
@@ -118,6 +120,12 @@ void DestroyAll()
             screen->Destroy();
             screen->created = false;
         }
+        {
+            // The window thread finds the current screen under the input lock; once it is no
+            // longer current nobody can queue on it.
+            CInputLock lock;
+            s.current = nullptr;
+        }
         delete screen;
     }
     // Nothing may point at the deleted screens any more.
@@ -155,18 +163,18 @@ int32_t FrameStep(CSurface* backBuffer)
     return 0;
 }
 
-void QueueStylusDown(int x, int y)
+namespace {
+void QueueOnCurrent(int32_t type, int x, int y)
 {
-    if (CScreen* screen = Current()) screen->QueueStylusDown(x, y);
+    // Current is read under the lock, so the screen cannot be deleted before the event is in.
+    CInputLock lock;
+    if (CScreen* screen = Current()) screen->AppendInput(type, x, y);
 }
-void QueueStylusUp(int x, int y)
-{
-    if (CScreen* screen = Current()) screen->QueueStylusUp(x, y);
-}
-void QueueStylusMove(int x, int y)
-{
-    if (CScreen* screen = Current()) screen->QueueStylusMove(x, y);
-}
+}  // namespace
+
+void QueueStylusDown(int x, int y) { QueueOnCurrent(InputEvent::kDown, x, y); }
+void QueueStylusUp(int x, int y) { QueueOnCurrent(InputEvent::kUp, x, y); }
+void QueueStylusMove(int x, int y) { QueueOnCurrent(InputEvent::kMove, x, y); }
 
 void DispatchInput()
 {

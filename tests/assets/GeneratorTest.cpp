@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::map<std::string, std::string> Tree(const fs::path& root)
+[[maybe_unused]] std::map<std::string, std::string> Tree(const fs::path& root)
 {
     std::map<std::string, std::string> files;
     for (const char* dir : {"pictures", "sounds", "music"}) {

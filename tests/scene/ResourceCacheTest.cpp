@@ -10,6 +10,8 @@
 #include "platform/gfx/Surface.h"
 #include "platform/sys/ResourceDir.h"
 #include "scene/ResourceCache.h"
+#include "scene/Screen.h"
+#include "ui/ImageVisual.h"
 #include "sound/MusicModule.h"
 #include "sound/SoundEffect.h"
 
@@ -116,4 +118,29 @@ TEST_F(ResourceCacheTest, SoundObjectsAreSharedAndHeldOnceByTheCache)
     EXPECT_EQ(tune->RefCount(), 1);
     tune->Release(true);
     ReleaseAllResources();  // empty caches: nothing happens
+}
+
+TEST_F(ResourceCacheTest, ScreenPictureFromAResourceIsShownNotTappableAndCanBeKeyed)
+{
+    class CBare : public CScreen {
+    public:
+        CBare() : CScreen(1) {}
+        void Create() override {}
+        void Destroy() override {}
+        void Enter() override {}
+        void Leave() override {}
+        void Update() override {}
+    } screen;
+    WritePicture("141.gif", 48, 8, 0x00223344, 0x00223344);
+    CImageVisual* track = screen.AddImageFromResource(141, u"GIF", 3, 4, 2, 0, 0, -1, -1, false);
+    EXPECT_EQ(track->surface, LoadSurface(141, u"GIF"));
+    EXPECT_EQ(track->width, 48);
+    EXPECT_TRUE(track->visible);
+    EXPECT_FALSE(track->enabled);
+    EXPECT_EQ(screen.elements.Count(), 1);
+    EXPECT_EQ(track->RefCount(), 1);
+
+    screen.SetColorKeyFromPixel(track, 0, 0);
+    EXPECT_EQ(track->bltFlags & gfx::kBltKeySrc, gfx::kBltKeySrc);
+    EXPECT_EQ(gfx::ToPixel(track->surface->GetColorKey()), 0x00223344u);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "scene/SceneFixture.h"
 #include "ui/PenListener.h"
 
@@ -134,4 +137,27 @@ TEST_F(ScreenInput, TapHandlerSeesThisFramesAnimationState)
     Take();
     Frame();
     EXPECT_EQ(Take(), (Log{"Update 0", "Step a " + std::to_string(Now()), "Down 1,1", "Tap 3 at 1,1"}));
+}
+
+TEST_F(ScreenInput, EventsQueuedFromAnotherThreadWhileDispatchingAreAllDelivered)
+{
+    class CCounter : public CLogScreen {
+    public:
+        using CLogScreen::CLogScreen;
+        void OnStylusDown(int x, int) override { sum += x; ++downs; }
+        int64_t sum = 0;
+        int downs = 0;
+    };
+    CCounter screen(1, log_);
+    constexpr int kEvents = 500;
+    std::atomic<bool> done{false};
+    std::thread window([&] {
+        for (int i = 1; i <= kEvents; ++i) screen.QueueStylusDown(i, 0);
+        done = true;
+    });
+    while (!done) screen.DispatchInput();
+    window.join();
+    screen.DispatchInput();
+    EXPECT_EQ(screen.downs, kEvents);
+    EXPECT_EQ(screen.sum, int64_t{kEvents} * (kEvents + 1) / 2);
 }

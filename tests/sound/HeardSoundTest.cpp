@@ -1,6 +1,10 @@
 // What the service really plays: SDL's disk driver writes the mixed output to a file, which the
 // tests read back. The driver is paced at 1 ms per buffer, so a second of sound takes a small
-// fraction of a second; positions in the output are counted in mixed bytes, not in time.
+// fraction of a second.
+//
+// Each test is a script of steps run inside SDL_mixer's post-mix callback, between two buffers:
+// that pins every play and volume change to a known frame of the output, however the threads
+// are scheduled (SDL's audio lock is recursive, so the service may be called there).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,8 +15,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <vector>
@@ -30,50 +34,58 @@ constexpr int kMusicId = 150;
 constexpr int kEffectId = 124;
 constexpr int kEffectMs = 300;
 
-// The output of one open-play-close run, as interleaved 16-bit stereo frames.
+struct Step {
+    int afterMs;  // of output after the previous step (the first: after the script starts)
+    std::function<void()> action;
+};
+
+// The output of one open-play-close run, as 16-bit frames with left and right averaged.
 class CDiskOutput {
 public:
     explicit CDiskOutput(const std::string& file) : file_(file) {}
 
-    // Opens the service and starts counting every mixed buffer.
     bool Open()
     {
         OpenSound();
         if (!SoundIsOpen()) return false;
         Uint16 format = 0;
-        Mix_QuerySpec(&rate_, &format, &channels_);
-        if (format != AUDIO_S16SYS || channels_ != 2) return false;
-        Mix_SetPostMix(&CDiskOutput::Count, this);
+        int channels = 0;
+        Mix_QuerySpec(&rate_, &format, &channels);
+        if (format != AUDIO_S16SYS || channels != 2) return false;
+        Mix_SetPostMix(&CDiskOutput::AfterBuffer, this);
         return true;
     }
 
-    // Frames mixed so far: the effect or module started now is heard from here on.
-    size_t MixedFrames()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return mixedBytes_ / FrameBytes();
-    }
-
-    // Blocks until at least `frames` frames have been mixed. The bound only turns a stalled
-    // driver into a failure instead of a hang.
-    bool WaitUntilMixed(size_t frames)
+    // Runs the steps and waits for the last one; answers the output frame from which each
+    // step is heard. The wait's bound only turns a stalled driver into a failure.
+    std::vector<size_t> Play(std::vector<Step> steps)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return mixed_.wait_for(lock, std::chrono::seconds(20),
-                               [&] { return mixedBytes_ / FrameBytes() >= frames; });
+        steps_ = std::move(steps);
+        ranAt_.clear();
+        nextDue_ = mixedFrames_ + Frames(steps_.empty() ? 0 : steps_[0].afterMs);
+        const bool done = finished_.wait_for(lock, std::chrono::seconds(20),
+                                             [&] { return ranAt_.size() == steps_.size(); });
+        EXPECT_TRUE(done) << "the audio driver stalled";
+        return ranAt_;
     }
 
-    // Closes the service and reads back what the driver wrote, left and right mixed.
+    // Closes the service and reads back what the driver wrote, from the first counted frame on
+    // (the driver may write a few buffers before the counting starts).
     std::vector<int16_t> Close()
     {
-        Mix_SetPostMix(nullptr, nullptr);
         CloseSound();
+        Mix_SetPostMix(nullptr, nullptr);
         std::ifstream in(file_, std::ios::binary);
         const std::vector<char> raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::vector<int16_t> frames(raw.size() / FrameBytes());
+        constexpr size_t kFrameBytes = 2 * sizeof(int16_t);
+        const size_t written = raw.size() / kFrameBytes;
+        EXPECT_GE(written, mixedFrames_) << "every mixed buffer reaches the file";
+        const size_t uncounted = written - std::min(written, mixedFrames_);
+        std::vector<int16_t> frames(written - uncounted);
         for (size_t i = 0; i < frames.size(); ++i) {
             int16_t lr[2];
-            std::memcpy(lr, raw.data() + i * FrameBytes(), sizeof lr);
+            std::memcpy(lr, raw.data() + (uncounted + i) * kFrameBytes, sizeof lr);
             frames[i] = static_cast<int16_t>((lr[0] + lr[1]) / 2);
         }
         return frames;
@@ -82,23 +94,31 @@ public:
     size_t Frames(int ms) const { return static_cast<size_t>(rate_) * ms / 1000; }
 
 private:
-    static void SDLCALL Count(void* self, Uint8*, int len)
+    static void SDLCALL AfterBuffer(void* self, Uint8*, int len)
     {
-        auto* out = static_cast<CDiskOutput*>(self);
-        {
-            std::lock_guard<std::mutex> lock(out->mutex_);
-            out->mixedBytes_ += static_cast<size_t>(len);
-        }
-        out->mixed_.notify_all();
+        static_cast<CDiskOutput*>(self)->Advance(static_cast<size_t>(len) / (2 * sizeof(int16_t)));
     }
-    size_t FrameBytes() const { return 2 * sizeof(int16_t); }
+
+    void Advance(size_t frames)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        mixedFrames_ += frames;
+        while (ranAt_.size() < steps_.size() && mixedFrames_ >= nextDue_) {
+            steps_[ranAt_.size()].action();
+            ranAt_.push_back(mixedFrames_);
+            if (ranAt_.size() < steps_.size()) nextDue_ = mixedFrames_ + Frames(steps_[ranAt_.size()].afterMs);
+        }
+        if (ranAt_.size() == steps_.size()) finished_.notify_all();
+    }
 
     std::string file_;
     int rate_ = 0;
-    int channels_ = 0;
     std::mutex mutex_;
-    std::condition_variable mixed_;
-    size_t mixedBytes_ = 0;
+    std::condition_variable finished_;
+    size_t mixedFrames_ = 0;
+    std::vector<Step> steps_;
+    std::vector<size_t> ranAt_;
+    size_t nextDue_ = 0;
 };
 
 double Rms(const std::vector<int16_t>& s, size_t from, size_t to)
@@ -133,13 +153,12 @@ protected:
     }
     void TearDown() override
     {
+        CloseSound();
         if (effect_) effect_->Release(true);
         if (music_) music_->Release(true);
-        CloseSound();
     }
 
-    // Waits until `ms` more milliseconds have been mixed after `from`.
-    void MixOn(size_t from, int ms) { ASSERT_TRUE(output_.WaitUntilMixed(from + output_.Frames(ms))); }
+    size_t Ms(int ms) const { return output_.Frames(ms); }
 
     CTempResources resources_;
     std::string file_ = resources_.Dir() + "/out.raw";
@@ -153,63 +172,67 @@ protected:
 
 TEST_F(HeardSoundTest, NothingPlayingIsSilentAndAnEffectIsABurst)
 {
-    MixOn(0, 200);
-    const size_t start = output_.MixedFrames();
-    PlayEffect(effect_, false);
-    MixOn(start, kEffectMs + 400);
+    const auto at = output_.Play({
+        {200, [&] { PlayEffect(effect_, false); }},
+        {kEffectMs + 300, [] {}},
+    });
     const std::vector<int16_t> out = output_.Close();
+    const size_t effect = at[0], end = at[1];
 
-    const size_t burstEnd = start + output_.Frames(kEffectMs + 100);
-    EXPECT_EQ(Peak(out, 0, start), 0) << "silence before the effect";
-    EXPECT_GT(Rms(out, start, burstEnd), 2000) << "the effect";
-    EXPECT_EQ(Peak(out, burstEnd, start + output_.Frames(kEffectMs + 400)), 0) << "silence after it";
+    EXPECT_EQ(Peak(out, 0, effect), 0) << "silence before the effect";
+    EXPECT_GT(Rms(out, effect, effect + Ms(kEffectMs - 20)), 4000) << "the effect";
+    EXPECT_EQ(Peak(out, effect + Ms(kEffectMs + 20), end), 0) << "silence after it";
 }
 
 TEST_F(HeardSoundTest, MusicIsHeardAndAnEffectAddsABurstOverIt)
 {
-    PlayMusic(music_, true);
-    MixOn(0, 500);
-    const size_t start = output_.MixedFrames();
-    PlayEffect(effect_, false);
-    MixOn(start, kEffectMs + 500);
+    const auto at = output_.Play({
+        {0, [&] { PlayMusic(music_, true); }},
+        {500, [&] { PlayEffect(effect_, false); }},
+        {kEffectMs + 400, [] {}},
+    });
     const std::vector<int16_t> out = output_.Close();
+    const size_t music = at[0], effect = at[1], end = at[2];
 
-    // Skip the first buffers: the module may start a buffer late.
-    const double music = Rms(out, output_.Frames(100), start);
-    // The effect starts at the next buffer after the call (under 50 ms).
-    const double withEffect = Rms(out, start + output_.Frames(60), start + output_.Frames(kEffectMs));
-    const double after = Rms(out, start + output_.Frames(kEffectMs + 100), start + output_.Frames(kEffectMs + 500));
-    EXPECT_GT(music, 300) << "the module plays";
-    EXPECT_GT(withEffect, 1.5 * music) << "the effect adds to the music";
-    EXPECT_GT(after, 0.7 * music) << "the music goes on after the effect";
-    EXPECT_LT(after, 1.3 * music) << "and the burst is over";
+    EXPECT_EQ(Peak(out, 0, music), 0) << "silence before the music";
+    const double musicAlone = Rms(out, music + Ms(20), effect);
+    const double withEffect = Rms(out, effect, effect + Ms(kEffectMs - 20));
+    const double after = Rms(out, effect + Ms(kEffectMs + 20), end);
+    EXPECT_GT(musicAlone, 1000) << "the module plays";
+    EXPECT_GT(withEffect, 1.5 * musicAlone) << "the effect adds to the music";
+    EXPECT_NEAR(after / musicAlone, 1.0, 0.1) << "the music goes on alone after the burst";
 }
 
 TEST_F(HeardSoundTest, VolumeZeroSilencesMusicAndEffectsUntilRaised)
 {
-    SetVolume(0);
-    PlayMusic(music_, true);
-    PlayEffect(effect_, false);
-    MixOn(0, 500);
-    const size_t raised = output_.MixedFrames();
-    SetVolume(255);
-    MixOn(raised, 500);
+    const auto at = output_.Play({
+        {0, [&] {
+             SetVolume(0);
+             PlayMusic(music_, true);
+             PlayEffect(effect_, false);
+         }},
+        {500, [] { SetVolume(255); }},
+        {500, [] {}},
+    });
     const std::vector<int16_t> out = output_.Close();
+    const size_t raised = at[1], end = at[2];
 
     EXPECT_EQ(Peak(out, 0, raised), 0) << "volume 0";
-    EXPECT_GT(Rms(out, raised + output_.Frames(100), raised + output_.Frames(500)), 300) << "volume 255";
+    EXPECT_GT(Rms(out, raised + Ms(20), end), 1000) << "volume 255";
 }
 
 TEST_F(HeardSoundTest, HalfVolumeIsHalfAsLoud)
 {
-    PlayMusic(music_, true);
-    MixOn(0, 400);
-    const size_t half = output_.MixedFrames();
-    SetVolume(static_cast<int>(50 * 2.55f));
-    MixOn(half, 400);
+    const auto at = output_.Play({
+        {0, [&] { PlayMusic(music_, true); }},
+        {400, [] { SetVolume(static_cast<int>(50 * 2.55f)); }},
+        {400, [] {}},
+    });
     const std::vector<int16_t> out = output_.Close();
+    const size_t music = at[0], halved = at[1], end = at[2];
 
-    const double full = Rms(out, output_.Frames(100), half);
-    const double halved = Rms(out, half + output_.Frames(100), half + output_.Frames(400));
-    EXPECT_NEAR(halved / full, 127.0 / 255, 0.05);
+    // The module picks up a new volume at its next tick (20 ms at its tempo).
+    const double full = Rms(out, music + Ms(20), halved);
+    const double half = Rms(out, halved + Ms(50), end);
+    EXPECT_NEAR(half / full, 127.0 / 255, 0.03);
 }

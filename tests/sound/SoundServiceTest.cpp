@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "platform/sys/ResourceDir.h"
 #include "sound/MusicModule.h"
 #include "sound/SoundEffect.h"
 #include "sound/SoundFixtures.h"
@@ -357,4 +359,24 @@ TEST_F(SoundServiceTest, ObjectsOutlivingTheServiceAreFreedSafely)
     effect.Release();
     music.Release();
     EXPECT_FALSE(SoundIsOpen());
+}
+
+TEST(SoundResources, EveryShippedEffectAndModuleLoads)
+{
+    CAudioDriver driver("dummy");
+    CTempResources restoresTheFolder;
+    platform::SetResourceDir(QUILLO_SOURCE_RESOURCES);
+    OpenSound();
+    ASSERT_TRUE(SoundIsOpen()) << SDL_GetError();
+    std::vector<uint32_t> effects = {124, 168};
+    for (uint32_t id = 151; id <= 164; ++id) effects.push_back(id);
+    for (uint32_t id : effects) {
+        Held<CSoundEffect> effect(id, u"WAVE");
+        EXPECT_NE(effect.object->Sample(), nullptr) << "WAVE " << id;
+    }
+    for (uint32_t id : {149u, 150u}) {
+        Held<CMusicModule> music(id, u"PTMOD");
+        EXPECT_NE(music.object->Module(), nullptr) << "PTMOD " << id;
+    }
+    CloseSound();
 }

@@ -357,47 +357,77 @@ bool& WideAllowed()
 bool UseAvx2() { return false; }
 #endif
 
-// Whole blocks, row after row by pitch: the widest loop first, the narrower ones for the rest of
-// the row. The AVX2 block functions are compiled for AVX2 as a whole, so that the row loops
-// inline into them.
-#define QUILLO_BLOCKS(NAME, ATTR, AVX2_BLIT, AVX2_MASK, AVX2_FILL)                               \
-    template <bool kKey, bool kBlend>                                                          \
-    ATTR void Blit##NAME(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width,    \
-                         int height, uint32_t key, uint32_t a)                                 \
-    {                                                                                          \
-        for (int row = 0; row < height; ++row, d += dPitch, s += sPitch) {                     \
-            int i = AVX2_BLIT;                                                                 \
-            i += BlitSse2<kKey, kBlend>(d + i, s + i, width - i, key, a);                      \
-            BlitPixels<kKey, kBlend>(d, s, i, width, key, a);                                  \
-        }                                                                                      \
-    }                                                                                          \
-    ATTR void Mask##NAME(uint32_t* d, int dPitch, const uint32_t* s, int sPitch,               \
-                         const uint32_t* m, int mPitch, int width, int height)                 \
-    {                                                                                          \
-        for (int row = 0; row < height; ++row, d += dPitch, s += sPitch, m += mPitch) {        \
-            int i = AVX2_MASK;                                                                 \
-            i += MaskSse2(d + i, s + i, m + i, width - i);                                     \
-            MaskPixels(d, s, m, i, width);                                                     \
-        }                                                                                      \
-    }                                                                                          \
-    ATTR void BlendFill##NAME(uint32_t* d, int pitch, int width, int height, uint32_t pixel,   \
-                              uint32_t a)                                                      \
-    {                                                                                          \
-        for (int row = 0; row < height; ++row, d += pitch) {                                   \
-            int i = AVX2_FILL;                                                                 \
-            i += BlendFillSse2(d + i, width - i, pixel, a);                                    \
-            BlendFillPixels(d, i, width, pixel, a);                                            \
-        }                                                                                      \
-    }
+// Whole blocks, row after row by pitch. The AVX2 loop, when kWide, does the whole row; otherwise
+// SSE2 does what it can and single pixels the rest. The wide versions are inlined into functions
+// compiled for AVX2, so the row loops inline into them in turn.
+#define QUILLO_INLINE inline __attribute__((always_inline))
 
-QUILLO_BLOCKS(Narrow, , 0, 0, 0)
+template <bool kKey, bool kBlend, bool kWide>
+QUILLO_INLINE void BlitRows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int height,
+              uint32_t key, uint32_t a)
+{
+    for (int row = 0; row < height; ++row, d += dPitch, s += sPitch) {
+        int i = kWide ? BlitAvx2<kKey, kBlend>(d, s, width, key, a) : 0;
+        i += BlitSse2<kKey, kBlend>(d + i, s + i, width - i, key, a);
+        BlitPixels<kKey, kBlend>(d, s, i, width, key, a);
+    }
+}
+
+template <bool kWide>
+QUILLO_INLINE void MaskRows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, const uint32_t* m,
+              int mPitch, int width, int height)
+{
+    for (int row = 0; row < height; ++row, d += dPitch, s += sPitch, m += mPitch) {
+        int i = kWide ? MaskAvx2(d, s, m, width) : 0;
+        i += MaskSse2(d + i, s + i, m + i, width - i);
+        MaskPixels(d, s, m, i, width);
+    }
+}
+
+template <bool kWide>
+QUILLO_INLINE void BlendFillRows(uint32_t* d, int pitch, int width, int height, uint32_t pixel, uint32_t a)
+{
+    for (int row = 0; row < height; ++row, d += pitch) {
+        int i = kWide ? BlendFillAvx2(d, width, pixel, a) : 0;
+        i += BlendFillSse2(d + i, width - i, pixel, a);
+        BlendFillPixels(d, i, width, pixel, a);
+    }
+}
+
 #if QUILLO_AVX2
-QUILLO_BLOCKS(Wide, QUILLO_TARGET_AVX2, (BlitAvx2<kKey, kBlend>(d, s, width, key, a)),
-              MaskAvx2(d, s, m, width), BlendFillAvx2(d, width, pixel, a))
+template <bool kKey, bool kBlend>
+QUILLO_TARGET_AVX2 void BlitRowsWide(uint32_t* d, int dPitch, const uint32_t* s, int sPitch,
+                                     int width, int height, uint32_t key, uint32_t a)
+{
+    BlitRows<kKey, kBlend, true>(d, dPitch, s, sPitch, width, height, key, a);
+}
+QUILLO_TARGET_AVX2 void MaskRowsWide(uint32_t* d, int dPitch, const uint32_t* s, int sPitch,
+                                     const uint32_t* m, int mPitch, int width, int height)
+{
+    MaskRows<true>(d, dPitch, s, sPitch, m, mPitch, width, height);
+}
+QUILLO_TARGET_AVX2 void BlendFillRowsWide(uint32_t* d, int pitch, int width, int height,
+                                          uint32_t pixel, uint32_t a)
+{
+    BlendFillRows<true>(d, pitch, width, height, pixel, a);
+}
 #else
-QUILLO_BLOCKS(Wide, , 0, 0, 0)
+template <bool kKey, bool kBlend>
+void BlitRowsWide(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int height,
+                  uint32_t key, uint32_t a)
+{
+    BlitRows<kKey, kBlend, false>(d, dPitch, s, sPitch, width, height, key, a);
+}
+void MaskRowsWide(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, const uint32_t* m,
+                  int mPitch, int width, int height)
+{
+    MaskRows<false>(d, dPitch, s, sPitch, m, mPitch, width, height);
+}
+void BlendFillRowsWide(uint32_t* d, int pitch, int width, int height, uint32_t pixel, uint32_t a)
+{
+    BlendFillRows<false>(d, pitch, width, height, pixel, a);
+}
 #endif
-#undef QUILLO_BLOCKS
 
 void FillRows(uint32_t* d, int pitch, int width, int height, uint32_t pixel)
 {
@@ -413,9 +443,9 @@ void BlitBlock(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width
             std::memmove(d, s, static_cast<size_t>(width) * sizeof(uint32_t));  // may overlap
         }
     } else if (UseAvx2()) {
-        BlitWide<kKey, kBlend>(d, dPitch, s, sPitch, width, height, key, a);
+        BlitRowsWide<kKey, kBlend>(d, dPitch, s, sPitch, width, height, key, a);
     } else {
-        BlitNarrow<kKey, kBlend>(d, dPitch, s, sPitch, width, height, key, a);
+        BlitRows<kKey, kBlend, false>(d, dPitch, s, sPitch, width, height, key, a);
     }
 }
 
@@ -457,8 +487,8 @@ void BlitMasked(CSurface& dst, int x, int y, const CSurface& src, const Rect& sr
     const uint32_t* m = RowOf(mask, planes[2]);
     const int w = static_cast<int>(block.width);
     const int h = static_cast<int>(block.height);
-    if (UseAvx2()) MaskWide(d, dst.Pitch(), s, src.Pitch(), m, mask.Pitch(), w, h);
-    else MaskNarrow(d, dst.Pitch(), s, src.Pitch(), m, mask.Pitch(), w, h);
+    if (UseAvx2()) MaskRowsWide(d, dst.Pitch(), s, src.Pitch(), m, mask.Pitch(), w, h);
+    else MaskRows<false>(d, dst.Pitch(), s, src.Pitch(), m, mask.Pitch(), w, h);
 }
 
 void Fill(CSurface& dst, const Rect& rect, uint32_t pixel, uint32_t opacity)
@@ -473,8 +503,8 @@ void Fill(CSurface& dst, const Rect& rect, uint32_t pixel, uint32_t opacity)
     const int w = static_cast<int>(block.width);
     const int h = static_cast<int>(block.height);
     if (opacity == 255) FillRows(d, dst.Pitch(), w, h, pixel & kRgbMask);
-    else if (UseAvx2()) BlendFillWide(d, dst.Pitch(), w, h, pixel & kRgbMask, opacity);
-    else BlendFillNarrow(d, dst.Pitch(), w, h, pixel & kRgbMask, opacity);
+    else if (UseAvx2()) BlendFillRowsWide(d, dst.Pitch(), w, h, pixel & kRgbMask, opacity);
+    else BlendFillRows<false>(d, dst.Pitch(), w, h, pixel & kRgbMask, opacity);
 }
 
 void DrawBits(CSurface& dst, int x, int y, const uint8_t* rows, int width, int height,

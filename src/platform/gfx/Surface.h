@@ -3,7 +3,10 @@
 // that someone else owns, like the display's back buffer). Every drawing call clips against both
 // surfaces: whatever the rectangles, nothing outside either buffer is read or written. An empty
 // surface (0 x 0, e.g. a picture whose file is missing) draws nothing and receives nothing.
-// Not thread-safe; one thread draws at a time.
+// Drawing calls answer gfx::kInvalidArgs for a null surface or text, a flag that needs an effect
+// record without one, or an inverted rectangle (right < left or bottom < top), and then draw
+// nothing; a rectangle that merely lies partly or wholly outside is clipped and answers kOk.
+// Blending is exact to the nearest value (see Blit.h). Not thread-safe; one thread draws at a time.
 #include <cstdint>
 #include <string>
 #include <vector>
