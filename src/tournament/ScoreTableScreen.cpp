@@ -15,6 +15,7 @@
 #include "ui/Label.h"
 #include "ui/NumberImage.h"
 #include "ui/TextImage.h"
+#include "ui/TextMetrics.h"
 
 bool openedFromTournaments = false;
 
@@ -40,6 +41,8 @@ constexpr int kRankX = 22;
 constexpr int kNameX = 32;
 constexpr int kScoreX = 220;
 constexpr int kDateX = 225;
+constexpr int kTitleX = 10;
+constexpr int kTitleRight = 313;  // inside the title bar's border
 // Room kept free between a name and the score on its right.
 constexpr int kNameGap = 4;
 
@@ -57,6 +60,19 @@ CFilledRect* TapArea(int x, int y, int z, int width, int height, int32_t command
     auto* area = new CFilledRect(x, y, z, width, height, 0, true, true);
     area->command = command;
     return area;
+}
+
+// The longest start of `text` that is at most `maxWidth` pixels wide, measured as a text image
+// measures itself.
+CWString FittedText(const CWString& text, const CBitmapFont* font, int spacing, int maxWidth)
+{
+    auto width = [&](const CWString& t) {
+        return textmetrics::Width(t, font) + spacing * std::max(t.Length() - 1, 0);
+    };
+    if (width(text) <= maxWidth) return text;
+    int length = text.Length();
+    while (length > 0 && width(text.Left(length)) > maxWidth) --length;
+    return text.Left(length);
 }
 
 void PlayClick()
@@ -189,7 +205,8 @@ void CScoreTableScreen::AddTitle(const TournamentRecord& t)
         title = CWString::Concat(title, CWString(u"  till  "));
         title = CWString::Concat(title, EndDateText(t.endDate));
     }
-    auto* text = new CTextImage(title, font_, 10, 107, kTextLayer, true, false, false, -1);
+    title = FittedText(title, font_, -1, kTitleRight - kTitleX);
+    auto* text = new CTextImage(title, font_, kTitleX, 107, kTextLayer, true, false, false, -1);
     text->SetAlignment(0, 1);
     SetColorKeyFromPixel(text, 0, 0);
     Keep(text);
@@ -225,18 +242,15 @@ void CScoreTableScreen::AddRecordColumns(const TournamentRecord& t, const ScoreR
         return text;
     };
     place(static_cast<CTextImage*>(rankColumn), kRankX, 2);
-    CTextImage* nameText =
-        place(new CTextImage(name, font_, kNameX, 0, kTextLayer, true, false, false, -1), kNameX, 0);
     // Scores are shown as the number elements hold them (32-bit signed).
     CTextImage* scoreText = place(new CNumberImage(static_cast<int>(record.score), font_, kScoreX, 0,
                                                    kTextLayer, true, false, false, -1),
                                   kScoreX, 2);
+    // A long name is cut short rather than run into its score.
+    const CWString shownName = FittedText(name, font_, -1, scoreText->x - kNameGap - kNameX);
+    place(new CTextImage(shownName, font_, kNameX, 0, kTextLayer, true, false, false, -1), kNameX, 0);
     place(new CTextImage(ScoreDateText(t, record), font_, kDateX, 0, kTextLayer, true, false, false, -1),
           kDateX, 0);
-
-    // A long name is cut short rather than run into its score.
-    const int room = scoreText->x - kNameGap - kNameX;
-    if (nameText->width > room) nameText->SetSourceRect(0, 0, std::max(room, 0), nameText->height);
 }
 
 void CScoreTableScreen::Keep(CVisual* element)

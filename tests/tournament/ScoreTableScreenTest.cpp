@@ -361,9 +361,12 @@ TEST_F(ScoreTableScreenTest, ResultEntryIdForwardsToTheTable)
     EXPECT_EQ(Lines(), (std::vector<std::string>{"125:1|Ann|10|...", "228:..|Your  Score  :|10|..."}));
 }
 
-TEST_F(ScoreTableScreenTest, LongNameStopsShortOfItsScore)
+TEST_F(ScoreTableScreenTest, LongTextsStopShortOfTheirNeighbours)
 {
-    Seed({{123456789, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"}, {5, "Ann"}});
+    const std::string longName(40, 'W');
+    const std::string longTitle = "The Very Long Title Of A Tournament Somebody Made Up";
+    Seed({{123456789, longName.c_str()}, {5, "Ann"}}, "Ann", 9, longTitle.c_str());
+    currentTournamentId = 9;
     ShowScreen(4);
     const auto names = TextsWith("WWWW");
     const auto scores = Find<CNumberImage>([](CNumberImage& n) { return n.value == 123456789; });
@@ -371,9 +374,15 @@ TEST_F(ScoreTableScreenTest, LongNameStopsShortOfItsScore)
     ASSERT_EQ(scores.size(), 1u);
     EXPECT_EQ(names[0]->x, 32);
     EXPECT_LT(names[0]->x + names[0]->width, scores[0]->x);
-    EXPECT_GT(names[0]->width, 100);
-    // Short names are drawn whole.
-    const auto ann = TextsWith("Ann");
-    ASSERT_EQ(ann.size(), 1u);
-    EXPECT_EQ(ann[0]->width, ann[0]->surface->GetWidth());
+    EXPECT_GT(names[0]->text.Length(), 5);
+    EXPECT_LT(names[0]->text.Length(), 40);
+    // Cut at a character, so the whole of the shortened text is drawn.
+    EXPECT_EQ(names[0]->width, names[0]->surface->GetWidth());
+
+    const auto title = TextsWith("Tournament: 9  The Very");
+    ASSERT_EQ(title.size(), 1u);
+    EXPECT_LE(title[0]->x + title[0]->width, 314);  // inside the bar's border
+    EXPECT_NE(title[0]->text.ToUtf8().find("Tournament: 9  The Very Long"), std::string::npos);
+
+    EXPECT_EQ(TextsWith("Ann")[0]->text.ToUtf8(), "Ann");  // short names whole
 }
