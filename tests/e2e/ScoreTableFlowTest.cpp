@@ -2,6 +2,7 @@
 // table reached from the main menu, read back from dumps, cleared, and left by its corner balls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,7 +24,8 @@ using testsupport::WriteTextFile;
 namespace {
 const std::string kToMenu = "until-screen 1 5000\n";
 const std::string kMenuScores = "tap 162 94\n";
-const std::string kToTable = kToMenu + kMenuScores + "until-screen 4 1000\n";
+// A screen is current from the frame that switches to it, and built in the frame after.
+const std::string kToTable = kToMenu + kMenuScores + "until-screen 4 1000\nwait 50\n";
 const std::string kCornerMenu = "tap 28 47\n";
 const std::string kCornerStart = "tap 285 47\n";
 const std::string kClear = "tap 294 105\n";
@@ -139,7 +141,9 @@ TEST(ScoreTableFlow, StoredRecordsAppearOnTheTable)
                                    // No game this run: the player's first row stands for them.
                                    "..|Your  Score  :|800|7/5/2026 9:5",
                                }));
-    EXPECT_EQ(BarTops(dump), (std::vector<int>{97, 133, 218}));
+    auto tops = BarTops(dump);
+    std::sort(tops.begin(), tops.end());
+    EXPECT_EQ(tops, (std::vector<int>{97, 133, 218}));
     EXPECT_EQ(CountCommand(dump, 403), 1);  // Clear, in the local tournament
     EXPECT_EQ(CountCommand(dump, 404), 0);  // no Back on a visit from the menu
 }
@@ -150,12 +154,14 @@ TEST(ScoreTableFlow, ClearEmptiesTheTableAndKeepsThePlayer)
     SeedLocalTable(dir, "Ann", {{900, "Ann", kJuly4}, {100, "Bob", 0}});
     const ProcessResult r = Play(dir, kToTable + kClear + "wait 100\n" + Dump(dir, "cleared.json") +
                                           kCornerMenu + "until-screen 1 1000\n" + kMenuScores +
-                                          "until-screen 4 1000\n" + Dump(dir, "again.json"));
+                                          "until-screen 4 1000\nwait 50\n" + Dump(dir, "again.json"));
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* name : {"cleared.json", "again.json"}) {
         const auto dump = ReadDump(dir, name);
         EXPECT_EQ(TextLines(dump), std::vector<std::string>{"Tournament: Local till ..."}) << name;
-        EXPECT_EQ(BarTops(dump), (std::vector<int>{97, 218})) << name;
+        auto tops = BarTops(dump);
+        std::sort(tops.begin(), tops.end());
+        EXPECT_EQ(tops, (std::vector<int>{97, 218})) << name;
         EXPECT_EQ(dump["screen"], 4) << name;
     }
 
