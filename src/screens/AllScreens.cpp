@@ -8,6 +8,8 @@
 #include "screens/MainMenuScreen.h"
 #include "screens/PlaceholderScreen.h"
 #include "screens/SplashScreen.h"
+#include "tournament/ResultForwardScreen.h"
+#include "tournament/ScoreTableScreen.h"
 
 namespace {
 // Stand-ins for the screens still to come.
@@ -32,11 +34,11 @@ private:
 // Members are constructed in declaration order, which is the registration order.
 struct Holders {
     CScreenHolder<CHelpScreen> help;
-    CScreenHolder<CStandIn<4>> scoreTable;
+    CScreenHolder<CScoreTableScreen> scoreTable;
     CScreenHolder<CGameScreen> game;
     CScreenHolder<CSplashScreen> splash;
     CScreenHolder<CMainMenuScreen> mainMenu;
-    CScreenHolder<CStandIn<100>> resultEntry;
+    CScreenHolder<CResultForwardScreen> resultEntry;
     CScreenHolder<CStandIn<5>> options;
     CScreenHolder<CStandIn<9>> tournaments;
 };

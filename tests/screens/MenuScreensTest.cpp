@@ -191,7 +191,7 @@ TEST_F(MenuScreensTest, MenuButtonsLeadToTheirScreens)
     constexpr Point kGameExit{191, 226};
     const Case cases[] = {
         {kStartButton, kGame, {kGame}, kGameExit},
-        {kScoresButton, kScores, {kScores}, kAnywhere},
+        {kScoresButton, kScores, {kScores}, kCornerMenu},
         {kHelpButton, kHelp, {kHelp}, kCornerMenu},
         {kOptionsButton, kOptions, {kMenu, kOptions}, kAnywhere},
         {kTournamentsButton, kTournaments, {kTournaments}, kAnywhere},
@@ -297,6 +297,22 @@ TEST_F(MenuScreensTest, MusicRuleOfTheMenuScreens)
         // The game starts a tune of its own (missing from this test's resources, so unheard).
         EXPECT_EQ(musicPlaying, c.musicAfter || (Current() == kGame && c.sound && c.music));
     }
+}
+
+TEST_F(MenuScreensTest, HallOfFameReachedWithoutMusicStopsItsOwnTuneForAGame)
+{
+    // As after a game: the menu music is off and its flag clear when the table is entered, so
+    // the table starts the tune without setting the flag. Start must still stop it, or the one
+    // music player would stay busy and the game could not start its own music.
+    RunSplash();
+    StopMusic();
+    musicPlaying = false;
+    TapAndSettle(kScoresButton);
+    ASSERT_EQ(Current(), kScores);
+    ASSERT_TRUE(MusicPlaying());
+    ASSERT_FALSE(musicPlaying);
+    TapAndSettle(kCornerStart);
+    EXPECT_FALSE(MusicPlaying() && !musicPlaying) << "a tune nobody knows about plays on";
 }
 
 TEST_F(MenuScreensTest, LeavingForOptionsWithMusicSwitchedOffStopsTheTuneStillPlaying)
