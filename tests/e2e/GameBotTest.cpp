@@ -173,17 +173,23 @@ nlohmann::json PlayUntilStuck(GameBot& bot)
 }
 }  // namespace
 
-TEST(GameBot, PlaysUntilNoMoreMovesRecordsTheResultAndPlaysTheSameGameTwice)
+TEST(GameBot, PlaysUntilNoMoreMovesRecordsTheResultShowsItAndPlaysTheSameGameTwice)
 {
     nlohmann::json ends[2];
     for (auto& end : ends) {
         CTempDir dir;
         {
             GameBot bot(dir);
-            if (!bot.ToGame()) GTEST_SKIP() << "no menu leads to the game in this build: " << bot.Last();
+            ASSERT_TRUE(bot.ToGame()) << bot.Last();
             end = PlayUntilStuck(bot);
             ASSERT_FALSE(end.is_null()) << "the game never ran out of moves";
-            EXPECT_TRUE(bot.Cmd("until-screen 100 6000") || bot.Cmd("until-screen 4 100")) << bot.Last();
+            // The result entry, while it is a stand-in, forwards to the score table.
+            ASSERT_TRUE(bot.Cmd("until-screen 4 8000")) << bot.Last();
+            const auto table = bot.Dump();
+            bool listed = false;
+            for (const auto& e : table["elements"])
+                listed = listed || (e["class"] == "CNumberImage" && e["value"] == end["game"]["score"]);
+            EXPECT_TRUE(listed) << "the score table shows the game's score";
             EXPECT_TRUE(bot.Cmd("quit"));
         }
         int count = 0;
@@ -198,7 +204,7 @@ TEST(GameBot, PausesAndThenLetsTheTimeRunOut)
 {
     CTempDir dir;
     GameBot bot(dir);
-    if (!bot.ToGame()) GTEST_SKIP() << "no menu leads to the game in this build: " << bot.Last();
+    ASSERT_TRUE(bot.ToGame()) << bot.Last();
     for (int k = 0; k < 3; ++k) ASSERT_TRUE(bot.Play(bot.Dump())) << bot.Last();
 
     ASSERT_TRUE(bot.Cmd("tap 210 223"));
