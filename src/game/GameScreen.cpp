@@ -35,10 +35,6 @@ constexpr int32_t kMenuId = 1;
 constexpr int32_t kScoreTableId = 4;
 constexpr int32_t kResultEntryId = 100;
 
-constexpr int kPreviewLeft = 265;
-constexpr int kPreviewTop = 141;
-constexpr int kDotPitch = 10;
-constexpr int kAnchorDot = 4;  // dots[cell][4 + variant]
 
 constexpr uint32_t kLevelTime = 90000;
 constexpr int kMultiplierTime = 30000;
@@ -85,7 +81,7 @@ void CGameScreen::Create()
     anchorSurfaces[0] = LoadSurface(107, u"GIF");
     anchorSurfaces[1] = LoadSurface(104, u"GIF");
     CreateLayout();
-    CreateDots();
+    preview.Create(*this, dotSurfaces, anchorSurfaces);
     occupied.fill(0);
 
     scoreFlight = new CScoreFlightAction(this, scoreLabel);
@@ -147,19 +143,6 @@ void CGameScreen::CreateLayout()
     soundArea = tapArea(234, 220, 10, 13, 13, kSoundCommand);
 }
 
-void CGameScreen::CreateDots()
-{
-    for (int i = 0; i < kPieceGridSize; ++i)
-        for (int j = 0; j < kPieceGridSize; ++j) {
-            const int x = kPreviewLeft + kDotPitch * j;
-            const int y = kPreviewTop + kDotPitch * i;
-            auto& cell = dots[i * kPieceGridSize + j];
-            for (int c = 0; c < 4; ++c) cell[c] = AddImage(dotSurfaces[c], x, y, 2, 0, 0, 13, 12, true);
-            for (int v = 0; v < 2; ++v) cell[kAnchorDot + v] = AddImage(anchorSurfaces[v], x, y, 2, 0, 0, 13, 12, true);
-            for (CImageVisual* dot : cell) dot->visible = false;
-        }
-}
-
 // Entering and leaving
 
 void CGameScreen::Enter()
@@ -171,7 +154,7 @@ void CGameScreen::Enter()
     pauseButton->SetSourceRect(0, 0, 18, 22);
     soundButton->SetSourceRect(GetVolume() > 0 ? 0 : kSecondFrame, 0, 18, 22);
     EmptyBoard();
-    HideDots();
+    preview.HideAll();
     if (MusicWanted()) {
         PlayMusic(gameMusic, true);
         musicPlaying = true;
@@ -245,7 +228,7 @@ void CGameScreen::StartLevel()
     heldRotation = -1;
     heldPiece = std::rand() % kPieceCount;
     EmptyBoard();
-    HideDots();
+    preview.HideAll();
     piecesLeftLabel->SetValue(LevelGoals[levelCounter < kLevelCount ? levelCounter : kLevelCount - 1]);
     levelColour = levelColour + 1 > 3 ? 0 : levelColour + 1;
     anchorVariant = levelColour == 3 ? 1 : 0;
@@ -310,7 +293,7 @@ void CGameScreen::OnTap(CVisual* element, int x, int y)
     case kPauseCommand: TogglePause(); break;
     case kSoundCommand: ToggleSound(); break;
     case kPreviewCommand:
-        if (levelPending || paused || x <= kPreviewLeft || y <= kPreviewTop) break;
+        if (levelPending || paused || x <= CPiecePreview::kLeft || y <= CPiecePreview::kTop) break;
         Play(rotateEffects[std::rand() % 7]);
         RotatePiece(heldPiece);
         break;
@@ -484,13 +467,7 @@ void CGameScreen::StopGameMusic()
 void CGameScreen::RotatePiece(int piece)
 {
     heldRotation = heldRotation + 1 >= kPieceRotations ? 0 : heldRotation + 1;
-    const PieceGrid& grid = PieceGridOf(piece, heldRotation);
-    for (int i = 0; i < kPieceGridSize; ++i)
-        for (int j = 0; j < kPieceGridSize; ++j) {
-            auto& cell = dots[i * kPieceGridSize + j];
-            cell[levelColour]->visible = grid[i][j] == kPieceBall;
-            cell[kAnchorDot + anchorVariant]->visible = grid[i][j] == kPieceAnchor;
-        }
+    preview.Show(PieceGridOf(piece, heldRotation), levelColour, anchorVariant);
 }
 
 namespace {
@@ -611,13 +588,6 @@ void CGameScreen::EmptyCell(int index)
 void CGameScreen::EmptyBoard()
 {
     for (int index = 0; index < kCells; ++index) EmptyCell(index);
-}
-
-void CGameScreen::HideDots()
-{
-    for (auto& cell : dots)
-        for (CImageVisual* dot : cell)
-            if (dot) dot->visible = false;
 }
 
 void CGameScreen::SetBallsVisible(bool show)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "game/PiecePreview.h"
 #include "scene/Screen.h"
 
 class CBitmapFont;
@@ -118,8 +119,7 @@ public:
     CImageVisual* exitButton = nullptr;
     CImageVisual* pauseButton = nullptr;
     CImageVisual* timeBar = nullptr;
-    // dots[cell][k]: k 0..3 the ball dots of colours 0..3, k 4 and 5 the anchor variants.
-    std::array<std::array<CImageVisual*, 6>, 25> dots{};
+    CPiecePreview preview;
     std::array<CImageVisual*, kCells> balls{};
     CFilledRect* boardArea = nullptr;
     CFilledRect* exitArea = nullptr;
@@ -149,14 +149,12 @@ public:
 
 private:
     void CreateLayout();
-    void CreateDots();
     void LoadSounds();
     void Play(CSoundEffect* effect);
     void StartGameMusic();
     void StopGameMusic();
     void DropSequence(int32_t column, int32_t row);
     void DropTimers();
-    void HideDots();
     void EmptyCell(int index);
     void SetBallsVisible(bool show);
     bool MusicWanted() const;

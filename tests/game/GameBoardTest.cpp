@@ -222,7 +222,7 @@ TEST_F(GameBoardTest, PreviewShowsTheHeldRotationInTheLevelColour)
     ASSERT_EQ(game->heldRotation, 1);
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j) {
-            const auto& cell = game->dots[i * 5 + j];
+            const auto& cell = game->preview.dots[i * 5 + j];
             const bool ball = j == 2 && (i == 1 || i == 3 || i == 4);
             EXPECT_EQ(cell[2]->visible, ball) << i << "," << j;
             EXPECT_EQ(cell[4]->visible, i == 2 && j == 2) << i << "," << j;

@@ -118,8 +118,8 @@ TEST_F(GameScreenTest, LevelColoursRunTwoThreeZeroOneTwoWithTheAnchorDotNeverLik
         EXPECT_EQ(game->levelColour, colours[level]) << level;
         const int variant = colours[level] == 3 ? 1 : 0;
         EXPECT_EQ(game->anchorVariant, variant);
-        EXPECT_TRUE(game->dots[12][4 + variant]->visible);
-        EXPECT_NE(game->dots[12][4 + variant]->surface, game->dotSurfaces[colours[level]]);
+        EXPECT_TRUE(game->preview.dots[12][4 + variant]->visible);
+        EXPECT_NE(game->preview.dots[12][4 + variant]->surface, game->dotSurfaces[colours[level]]);
     }
 }
 
