@@ -7,6 +7,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/gfx/Display.h"
 #include "platform/sys/SingleInstance.h"
+#include "platform/sys/ThreadState.h"
 
 namespace {
 std::atomic<CAppShell*> runningApp{nullptr};
@@ -237,6 +238,8 @@ void CAppShell::FrameThread()
         pacer_.Pace(frameTimer_);
     }
     if (loop_) loop_->FrameThreadEnding();
+    // Screen code may have loaded sounds here, which leaves SDL state behind on this thread.
+    platform::ReleaseThreadState();
     threadEnded_.Set();
     presenter_->Wake();
 }

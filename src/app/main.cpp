@@ -19,7 +19,7 @@
 #include "platform/store/StorePath.h"
 #include "platform/sys/LocalTime.h"
 #include "platform/sys/ResourceDir.h"
-#include "screens/ScreenList.h"
+#include "screens/AllScreens.h"
 #include "sound/SoundService.h"
 
 namespace {
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     if (cmd.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     OpenSound();
 
-    RegisterScreens();
+    RegisterAllScreens();
     int status = 0;
     {
         CGameApp app(GameConfig());

@@ -1,17 +1,15 @@
 #pragma once
-// CPlaceholderScreen: a stand-in for the splash (id 0) until the real one exists, so that a run
-// shows the framework at work: a panel with a caption, an invisible tap area that counts taps
-// into a number label, and a slow fade on the panel's border square. Temporary.
+// CPlaceholderScreen: stands in for a screen that is not built yet. It shows its caption on
+// black and goes back to the main menu at the first tap, so no tap ends the program by accident.
+// Temporary: each is replaced by the real screen with its id.
+#include "core/WString.h"
 #include "scene/Screen.h"
-
-class CNumberLabel;
 
 class CPlaceholderScreen : public CScreen {
 public:
-    static constexpr int32_t kId = 0;
     static constexpr int32_t kTapArea = 1;
 
-    CPlaceholderScreen() : CScreen(kId) {}
+    CPlaceholderScreen(int32_t id, const char16_t* caption) : CScreen(id), caption_(caption) {}
 
     void Create() override;
     void Destroy() override {}
@@ -21,5 +19,5 @@ public:
     void OnTap(CVisual* element, int x, int y) override;
 
 private:
-    CNumberLabel* taps_ = nullptr;  // held by the element list
+    CWString caption_;
 };

@@ -30,32 +30,52 @@ ProcessOptions Quiet(const CTempDir& dir)
     return o;
 }
 
-// Width and height of a picture file; (-1, -1) when it does not decode.
-std::pair<int, int> PictureSize(const std::string& path)
+// Counts the non-black pixels of a PNG inside and outside `box`; false when the file is not a
+// 320 x 240 picture.
+bool CountLit(const std::string& path, const SDL_Rect& box, int& inside, int& outside)
 {
     SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return {-1, -1};
-    std::pair<int, int> size{loaded->w, loaded->h};
+    if (!loaded) return false;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_XRGB8888, 0);
     SDL_FreeSurface(loaded);
-    return size;
+    if (!s || s->w != 320 || s->h != 240) {
+        SDL_FreeSurface(s);
+        return false;
+    }
+    inside = outside = 0;
+    for (int y = 0; y < 240; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < 320; ++x) {
+            const SDL_Point p{x, y};
+            if ((row[x] & 0xFFFFFF) == 0) continue;
+            ++(SDL_PointInRect(&p, &box) ? inside : outside);
+        }
+    }
+    SDL_FreeSurface(s);
+    return true;
 }
 }  // namespace
 
-TEST(GameE2E, HeadlessScriptWritesScreenshots)
+// The first frames are the splash: black, then the logo fading in at its place.
+TEST(GameE2E, HeadlessScriptWritesScreenshotsOfTheFrames)
 {
     CTempDir dir;
     testsupport::WriteTextFile(dir.File("s.txt"),
-                               "# a frame, a tap, another frame\n"
-                               "wait 100\n"
-                               "shot " + dir.File("before.png") + "\n"
-                               "tap 100 60\n"
-                               "wait 50\n"
-                               "shot " + dir.File("a.png") + "\n");
+                               "# black at first, then the logo, faded in fully\n"
+                               "wait 20\n"
+                               "shot " + dir.File("black.png") + "\n"
+                               "wait 1500\n"
+                               "shot " + dir.File("logo.png") + "\n");
     const auto r = RunProcess(Game(dir, {"--headless", "--script", dir.File("s.txt")}), Quiet(dir));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(PictureSize(dir.File("before.png")), std::make_pair(320, 240));
-    EXPECT_EQ(PictureSize(dir.File("a.png")), std::make_pair(320, 240));
+    const SDL_Rect logo{122, 75, 76, 90};
+    int inside = -1, outside = -1;
+    ASSERT_TRUE(CountLit(dir.File("black.png"), logo, inside, outside));
+    EXPECT_EQ(inside + outside, 0);
+    ASSERT_TRUE(CountLit(dir.File("logo.png"), logo, inside, outside));
+    EXPECT_GT(inside, 76 * 90 / 10);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST(GameE2E, StandardInputScriptAnswersEachCommand)

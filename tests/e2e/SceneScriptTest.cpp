@@ -47,37 +47,33 @@ GameRun Game(const TempDir& dir, const std::string& script, const std::string& i
 TEST(SceneScript, DumpShowsTheCurrentScreenAndItsElements)
 {
     TempDir dir;
-    Write(dir.File("s.txt"), "until-screen 0 1000\n"
-                             "expect-screen 0\n"
-                             "tap 100 100\n"
-                             "tap 120 110\n"
+    Write(dir.File("s.txt"), "until-screen 1 5000\n"
+                             "expect-screen 1\n"
                              "wait 100\n"
                              "dump " + dir.File("d.json") + "\n");
     const GameRun r = Game(dir, dir.File("s.txt"));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto dump = nlohmann::json::parse(Read(dir.File("d.json")), nullptr, false);
     ASSERT_FALSE(dump.is_discarded());
-    EXPECT_EQ(dump["screen"], 0);
-    EXPECT_EQ(dump["stack"], nlohmann::json::array({0}));
-    EXPECT_GE(dump["tick"].get<int64_t>(), 1000100);
-    bool sawCaption = false, sawCount = false, sawTapArea = false;
+    EXPECT_EQ(dump["screen"], 1);
+    EXPECT_EQ(dump["stack"], nlohmann::json::array({1}));
+    EXPECT_GE(dump["tick"].get<int64_t>(), 1003600);
+    int buttons = 0, pictures = 0;
     int lastZ = INT32_MIN;
     for (const auto& e : dump["elements"]) {
         EXPECT_GE(e["z"].get<int>(), lastZ);  // list order is z order
         lastZ = e["z"].get<int>();
-        if (e["class"] == "CLabel" && e["text"] == "QUILLO") sawCaption = true;
-        if (e["class"] == "CNumberLabel") {
-            sawCount = true;
-            EXPECT_EQ(e["value"], 2);  // both taps reached the screen
-            EXPECT_TRUE(e["text"].is_null());
-        }
-        if (e["class"] == "CFilledRect" && e["enabled"] == true) {
-            sawTapArea = true;
-            EXPECT_EQ(e["width"], 200);
-            EXPECT_EQ(e["value"], nullptr);
+        EXPECT_TRUE(e["text"].is_null());
+        EXPECT_TRUE(e["value"].is_null());
+        if (e["class"] == "CFilledRect" && e["enabled"] == true) ++buttons;
+        if (e["class"] == "CImageVisual") {
+            ++pictures;
+            EXPECT_EQ(e["width"], 320);
+            EXPECT_EQ(e["height"], 240);
         }
     }
-    EXPECT_TRUE(sawCaption && sawCount && sawTapArea) << dump.dump();
+    EXPECT_EQ(buttons, 6) << dump.dump();
+    EXPECT_EQ(pictures, 1) << dump.dump();
 }
 
 TEST(SceneScript, FailedScreenChecksExitWithStatusThree)

@@ -1,0 +1,9 @@
+#include "platform/sys/ThreadState.h"
+
+#include <SDL.h>
+
+namespace platform {
+
+void ReleaseThreadState() { SDL_TLSCleanup(); }
+
+}  // namespace platform

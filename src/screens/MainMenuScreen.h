@@ -1,0 +1,42 @@
+#pragma once
+// CMainMenuScreen (id 1): the painted menu with six invisible buttons over its items. Entering
+// it starts the menu music when sound and music are on and it is not playing yet; the music
+// then plays on across the menu screens until a game starts, the player leaves for options
+// with sound or music off, or exits. Exit names no successor, so with nothing below the menu
+// the program ends.
+#include "scene/Screen.h"
+
+class CFilledRect;
+
+class CMainMenuScreen : public CScreen {
+public:
+    static constexpr int32_t kId = 1;
+
+    // Button commands.
+    static constexpr int32_t kStart = 0;
+    static constexpr int32_t kScores = 101;
+    static constexpr int32_t kHelp = 102;
+    static constexpr int32_t kOptions = 103;
+    static constexpr int32_t kTournaments = 104;
+    static constexpr int32_t kExit = 106;
+
+    CMainMenuScreen() : CScreen(kId) {}
+
+    void Create() override;
+    void Destroy() override {}
+    void Enter() override;
+    void Leave() override {}
+    void Update() override {}
+    void OnTap(CVisual* element, int x, int y) override;
+
+    // The buttons, held by the element list.
+    CFilledRect* startButton = nullptr;
+    CFilledRect* scoresButton = nullptr;
+    CFilledRect* helpButton = nullptr;
+    CFilledRect* optionsButton = nullptr;
+    CFilledRect* tournamentsButton = nullptr;
+    CFilledRect* exitButton = nullptr;
+
+private:
+    CFilledRect* AddButton(int x, int y, int width, int height, int32_t command);
+};

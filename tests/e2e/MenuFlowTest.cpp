@@ -1,0 +1,196 @@
+// The splash, the main menu and help, played through the built game: headless scripts tap the
+// menu's painted buttons and read the screens back from dumps.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/RegistryStore.h"
+#include "platform/store/Store.h"
+#include "support/Process.h"
+
+using testsupport::CTempDir;
+using testsupport::ProcessOptions;
+using testsupport::ProcessResult;
+using testsupport::ReadTextFile;
+using testsupport::RunProcess;
+using testsupport::WriteTextFile;
+
+namespace {
+constexpr int64_t kStartTick = 1000000;
+
+// Centres of the buttons painted in the menu and the sub-screens.
+const char* const kMenuStart = "tap 162 70\n";
+const char* const kMenuScores = "tap 162 94\n";
+const char* const kMenuHelp = "tap 164 117\n";
+const char* const kMenuOptions = "tap 162 144\n";
+const char* const kMenuTournaments = "tap 163 165\n";
+const char* const kMenuExit = "tap 161 215\n";
+const char* const kCornerMenu = "tap 28 47\n";
+const char* const kCornerStart = "tap 285 47\n";
+const char* const kAnywhere = "tap 160 120\n";
+
+std::string StorePath(const CTempDir& dir) { return dir.File("registry.sqlite"); }
+
+// Runs the game headless on a script file with its own store and home.
+ProcessResult Play(const CTempDir& dir, const std::string& script)
+{
+    WriteTextFile(dir.File("script.txt"), script);
+    ProcessOptions o;
+    o.setEnv = {"HOME=" + dir.Path(), "XDG_DATA_HOME=" + dir.File("xdg"), "SDL_AUDIODRIVER=dummy"};
+    return RunProcess({QUILLO_BINARY, "--headless", "--store", StorePath(dir), "--script",
+                       dir.File("script.txt")},
+                      o);
+}
+
+nlohmann::json ReadDump(const std::string& path)
+{
+    return nlohmann::json::parse(ReadTextFile(path), nullptr, false);
+}
+
+std::string Dump(const CTempDir& dir, const std::string& name)
+{
+    return "dump " + dir.File(name) + "\n";
+}
+
+const std::string kToMenu = "until-screen 1 5000\n";
+}  // namespace
+
+// Splash
+
+TEST(MenuFlow, SplashIsCurrentFromTheFirstFrameAndTheMenuFollowsAfterAboutThreeAndAHalfSeconds)
+{
+    CTempDir dir;
+    const ProcessResult r = Play(dir, "until-screen 0 50\n" + Dump(dir, "first.json") +
+                                          "wait 3300\nexpect-screen 0\n" + kToMenu +
+                                          Dump(dir, "menu.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const auto first = ReadDump(dir.File("first.json"));
+    EXPECT_EQ(first["screen"], 0);
+    EXPECT_EQ(first["stack"], nlohmann::json::array({0}));
+    // The shell's start-up takes a little virtual time before the first frame.
+    EXPECT_LT(first["tick"].get<int64_t>() - kStartTick, 200);
+
+    const auto menu = ReadDump(dir.File("menu.json"));
+    EXPECT_EQ(menu["screen"], 1);
+    EXPECT_EQ(menu["stack"], nlohmann::json::array({1}));
+    const int64_t elapsed = menu["tick"].get<int64_t>() - first["tick"].get<int64_t>();
+    EXPECT_GE(elapsed, 3450);
+    EXPECT_LE(elapsed, 3650);
+}
+
+TEST(MenuFlow, TapsDuringTheSplashAreIgnored)
+{
+    // Each tap lands where a menu button will be; had any been kept, the menu would have left
+    // for help, ended the program or started a game.
+    CTempDir dir;
+    const ProcessResult r =
+        Play(dir, std::string("wait 500\n") + kMenuHelp + "wait 2500\n" + kMenuExit + "wait 450\n" +
+                      kMenuStart + "expect-screen 0\n" + kToMenu + "wait 300\nexpect-screen 1\n" +
+                      Dump(dir, "menu.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadDump(dir.File("menu.json"))["stack"], nlohmann::json::array({1}));
+}
+
+// Menu, help and the screens behind them
+
+TEST(MenuFlow, ButtonsLeadToTheirScreens)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> taps;
+        int screen;
+        std::vector<int> stack;
+    };
+    const Case cases[] = {
+        {"start", {kMenuStart}, 2, {2}},
+        {"hall of fame", {kMenuScores}, 4, {4}},
+        {"help", {kMenuHelp}, 3, {3}},
+        {"options on top of the menu", {kMenuOptions}, 5, {1, 5}},
+        {"tournaments", {kMenuTournaments}, 9, {9}},
+        {"help and back", {kMenuHelp, kCornerMenu}, 1, {1}},
+        {"help, then start", {kMenuHelp, kCornerStart}, 2, {2}},
+        {"a tap beside the buttons", {"tap 40 120\n"}, 1, {1}},
+        {"help, a tap on its text", {kMenuHelp, kAnywhere}, 3, {3}},
+        // The stand-ins of screens still to come go back to the menu at a tap.
+        {"game stand-in and back", {kMenuStart, kAnywhere}, 1, {1}},
+        {"options stand-in and back", {kMenuOptions, kAnywhere}, 1, {1}},
+        {"back from options, then help", {kMenuOptions, kAnywhere, kMenuHelp}, 3, {3}},
+    };
+    for (const Case& c : cases) {
+        CTempDir dir;
+        std::string script = kToMenu;
+        for (const std::string& tap : c.taps) script += tap + "wait 200\n";
+        script += Dump(dir, "end.json");
+        const ProcessResult r = Play(dir, script);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        const auto dump = ReadDump(dir.File("end.json"));
+        EXPECT_EQ(dump["screen"], c.screen) << c.name;
+        EXPECT_EQ(dump["stack"], nlohmann::json(c.stack)) << c.name;
+    }
+}
+
+TEST(MenuFlow, ExitEndsTheProgramWithStatusZero)
+{
+    // From the menu straight away, and after a round through options and help.
+    const std::string paths[] = {
+        kMenuExit,
+        std::string(kMenuOptions) + "wait 200\n" + kAnywhere + "wait 200\n" + kMenuHelp +
+            "wait 200\n" + kCornerMenu + "wait 200\n" + kMenuExit,
+    };
+    for (const std::string& path : paths) {
+        CTempDir dir;
+        // The wait after the tap would run for ever were the program not to end.
+        const ProcessResult r = Play(dir, kToMenu + path + "wait 100000000\n");
+        EXPECT_EQ(r.status, 0) << path << r.err;
+        EXPECT_EQ(r.err, "") << path;
+    }
+}
+
+// Settings
+
+TEST(MenuFlow, FirstRunStoresTheSixDefaultsAndKeepsStoredValues)
+{
+    // A fresh store, and one where two values exist already: those are read, not overwritten.
+    struct Value {
+        const char16_t* name;
+        uint32_t fresh;
+        std::optional<uint32_t> seeded;
+    };
+    const Value values[] = {
+        {u"MUSIC_ONOFF", 1, {}},  {u"SOUND_VOLUME", 50, {}},   {u"BACK_MUSIC", 1, {}},
+        {u"BURST_BALLS", 1, 7u}, {u"HIDING_BALLS", 0, {}}, {u"CURRENT_TORNAMENT_ID", 0, 4242u},
+    };
+    for (const bool seed : {false, true}) {
+        CTempDir dir;
+        std::string message;
+        if (seed) {
+            ASSERT_TRUE(platform::OpenStore(StorePath(dir), message)) << message;
+            RegistryKey key;
+            OpenAppKey(key);
+            for (const Value& v : values)
+                if (v.seeded) {
+                ASSERT_TRUE(WriteDword(key, CWString(v.name), *v.seeded));
+            }
+            platform::CloseStore();
+        }
+
+        const ProcessResult r = Play(dir, kToMenu);
+        ASSERT_EQ(r.status, 0) << r.err;
+
+        ASSERT_TRUE(platform::OpenStore(StorePath(dir), message)) << message;
+        RegistryKey key;
+        OpenAppKey(key);
+        for (const Value& v : values) {
+            const std::string name = CWString(v.name).ToUtf8();
+            uint32_t stored = 0xDEAD;
+            EXPECT_TRUE(ReadDword(key, CWString(v.name), stored)) << name;
+            EXPECT_EQ(stored, seed && v.seeded ? *v.seeded : v.fresh) << name << (seed ? " seeded" : " fresh");
+        }
+        platform::CloseStore();
+    }
+}

@@ -1,0 +1,197 @@
+// The hall of fame played through the built game: records put into a store beforehand, the
+// table reached from the main menu, read back from dumps, cleared, and left by its corner balls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/store/Store.h"
+#include "support/Process.h"
+#include "tournament/ScoreTable.h"
+#include "tournament/TournamentList.h"
+
+using testsupport::CTempDir;
+using testsupport::ProcessOptions;
+using testsupport::ProcessResult;
+using testsupport::ReadTextFile;
+using testsupport::RunProcess;
+using testsupport::WriteTextFile;
+
+namespace {
+const std::string kToMenu = "until-screen 1 5000\n";
+const std::string kMenuScores = "tap 162 94\n";
+// A screen is current from the frame that switches to it, and built in the frame after.
+const std::string kToTable = kToMenu + kMenuScores + "until-screen 4 1000\nwait 50\n";
+const std::string kCornerMenu = "tap 28 47\n";
+const std::string kCornerStart = "tap 285 47\n";
+const std::string kClear = "tap 294 105\n";
+
+constexpr uint32_t kJuly4 = 1783155900;  // 7/4/2026 9:5 UTC
+
+std::string StorePath(const CTempDir& dir) { return dir.File("registry.sqlite"); }
+
+struct Entry {
+    uint32_t score;
+    const char* name;
+    uint32_t date;
+};
+
+// The local tournament, played under `player`, with these scores, written into the store the
+// game will open.
+void SeedLocalTable(const CTempDir& dir, const char* player, const std::vector<Entry>& entries)
+{
+    std::string message;
+    ASSERT_TRUE(platform::OpenStore(StorePath(dir), message)) << message;
+    {
+        CTournamentList list;
+        list.LoadTournaments(CTournamentList::TournamentsPath());
+        TournamentRecord local;
+        local.player = CWString(player);
+        CScoreTable table;
+        table.LoadScores(*list.SaveTournament(local));
+        for (const Entry& e : entries) {
+            auto record = std::make_unique<ScoreRecord>();
+            record->score = e.score;
+            record->playerName = CWString(e.name);
+            record->date = e.date;
+            table.InsertScore(std::move(record));
+        }
+        table.SaveScores();
+    }
+    platform::CloseStore();
+}
+
+ProcessResult Play(const CTempDir& dir, const std::string& script)
+{
+    WriteTextFile(dir.File("script.txt"), script);
+    ProcessOptions o;
+    o.setEnv = {"HOME=" + dir.Path(), "XDG_DATA_HOME=" + dir.File("xdg"), "SDL_AUDIODRIVER=dummy",
+                "TZ=UTC"};
+    return RunProcess({QUILLO_BINARY, "--headless", "--store", StorePath(dir), "--script",
+                       dir.File("script.txt")},
+                      o);
+}
+
+nlohmann::json ReadDump(const CTempDir& dir, const std::string& name)
+{
+    return nlohmann::json::parse(ReadTextFile(dir.File(name)), nullptr, false);
+}
+
+std::string Dump(const CTempDir& dir, const std::string& name) { return "dump " + dir.File(name) + "\n"; }
+
+// The texts of the dump's layer-100 text elements, one line per row from the top, cells left to
+// right joined by "|" (numbers by their value).
+std::vector<std::string> TextLines(const nlohmann::json& dump)
+{
+    std::map<int, std::map<int, std::string>> rows;
+    for (const auto& e : dump["elements"]) {
+        if (e["z"] != 100) continue;
+        const std::string cell = e["value"].is_null() ? e["text"].get<std::string>()
+                                                      : std::to_string(e["value"].get<int>());
+        rows[e["y"].get<int>() + e["height"].get<int>() / 2][e["x"].get<int>()] = cell;
+    }
+    std::vector<std::string> lines;
+    for (const auto& [y, cells] : rows) {
+        std::string line;
+        for (const auto& [x, cell] : cells) line += (line.empty() ? "" : "|") + cell;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Tops of the layer-99 bars: the title bar, the highlight if any, the bottom bar.
+std::vector<int> BarTops(const nlohmann::json& dump)
+{
+    std::vector<int> tops;
+    for (const auto& e : dump["elements"])
+        if (e["class"] == "CFilledRect" && e["z"] == 99) tops.push_back(e["y"].get<int>());
+    return tops;
+}
+
+int CountCommand(const nlohmann::json& dump, int command)
+{
+    int n = 0;
+    for (const auto& e : dump["elements"]) n += e["command"] == command;
+    return n;
+}
+}  // namespace
+
+TEST(ScoreTableFlow, StoredRecordsAppearOnTheTable)
+{
+    CTempDir dir;
+    SeedLocalTable(dir, "Ann",
+                   {{900, "Bob", kJuly4}, {800, "Ann", kJuly4 + 86400}, {700, "Cy", 0}, {600, "Ann", 0},
+                    {500, "Di", 0}, {400, "Ed", 0}});
+    const ProcessResult r = Play(dir, kToTable + Dump(dir, "table.json") + "shot " + dir.File("t.png") + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto dump = ReadDump(dir, "table.json");
+    ASSERT_FALSE(dump.is_discarded());
+    EXPECT_EQ(dump["stack"], nlohmann::json::array({4}));
+    EXPECT_EQ(TextLines(dump), (std::vector<std::string>{
+                                   "Tournament: Local till ...",
+                                   "1|Bob|900|7/4/2026 9:5",
+                                   "2|Ann|800|7/5/2026 9:5",
+                                   "3|Cy|700|...",
+                                   "4|Ann|600|...",
+                                   "5|Di|500|...",
+                                   // No game this run: the player's first row stands for them.
+                                   "..|Your  Score  :|800|7/5/2026 9:5",
+                               }));
+    auto tops = BarTops(dump);
+    std::sort(tops.begin(), tops.end());
+    EXPECT_EQ(tops, (std::vector<int>{97, 133, 218}));
+    EXPECT_EQ(CountCommand(dump, 403), 1);  // Clear, in the local tournament
+    EXPECT_EQ(CountCommand(dump, 404), 0);  // no Back on a visit from the menu
+}
+
+TEST(ScoreTableFlow, ClearEmptiesTheTableAndKeepsThePlayer)
+{
+    CTempDir dir;
+    SeedLocalTable(dir, "Ann", {{900, "Ann", kJuly4}, {100, "Bob", 0}});
+    const ProcessResult r = Play(dir, kToTable + kClear + "wait 100\n" + Dump(dir, "cleared.json") +
+                                          kCornerMenu + "until-screen 1 1000\n" + kMenuScores +
+                                          "until-screen 4 1000\nwait 50\n" + Dump(dir, "again.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"cleared.json", "again.json"}) {
+        const auto dump = ReadDump(dir, name);
+        EXPECT_EQ(TextLines(dump), std::vector<std::string>{"Tournament: Local till ..."}) << name;
+        auto tops = BarTops(dump);
+        std::sort(tops.begin(), tops.end());
+        EXPECT_EQ(tops, (std::vector<int>{97, 218})) << name;
+        EXPECT_EQ(dump["screen"], 4) << name;
+    }
+
+    std::string message;
+    ASSERT_TRUE(platform::OpenStore(StorePath(dir), message)) << message;
+    {
+        CTournamentList list;
+        list.LoadTournaments(CTournamentList::TournamentsPath());
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.At(0)->player.ToUtf8(), "Ann");
+        CScoreTable table;
+        table.LoadScores(*list.At(0));
+        EXPECT_EQ(table.Count(), 0);
+    }
+    platform::CloseStore();
+}
+
+TEST(ScoreTableFlow, CornerBallsLeadToTheMenuAndTheGame)
+{
+    struct Case {
+        std::string tap;
+        int screen;
+    };
+    const Case cases[] = {{kCornerMenu, 1}, {kCornerStart, 2}};
+    for (const Case& c : cases) {
+        CTempDir dir;
+        const ProcessResult r = Play(dir, kToTable + c.tap + "until-screen " +
+                                              std::to_string(c.screen) + " 1000\n" +
+                                              Dump(dir, "end.json"));
+        ASSERT_EQ(r.status, 0) << c.tap << r.err;
+        EXPECT_EQ(ReadDump(dir, "end.json")["stack"], nlohmann::json::array({c.screen})) << c.tap;
+    }
+}
