@@ -87,6 +87,8 @@ int32_t CWindowPresenter::Open()
         return presenter::kNoWindow;
     }
     SDL_SetWindowMinimumSize(window_, kW, kH);
+    // Typed text reaches a focused text box; the game ignores it everywhere else.
+    SDL_StartTextInput();
     std::fill(pending_.begin(), pending_.end(), 0u);
     hasPending_ = true;
     UploadPending();
