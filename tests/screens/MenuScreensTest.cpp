@@ -191,7 +191,7 @@ TEST_F(MenuScreensTest, MenuButtonsLeadToTheirScreens)
         {kStartButton, kGame, {kGame}, kAnywhere},
         {kScoresButton, kScores, {kScores}, kCornerMenu},
         {kHelpButton, kHelp, {kHelp}, kCornerMenu},
-        {kOptionsButton, kOptions, {kMenu, kOptions}, kAnywhere},
+        {kOptionsButton, kOptions, {kMenu, kOptions}, kCornerMenu},
         {kTournamentsButton, kTournaments, {kTournaments}, kAnywhere},
     };
     RunSplash();
