@@ -118,8 +118,9 @@ TEST(MenuFlow, ButtonsLeadToTheirScreens)
         {"help, a tap on its text", {kMenuHelp, kAnywhere}, 3, {3}},
         // The stand-ins of screens still to come go back to the menu at a tap.
         {"game stand-in and back", {kMenuStart, kAnywhere}, 1, {1}},
-        {"options stand-in and back", {kMenuOptions, kAnywhere}, 1, {1}},
-        {"back from options, then help", {kMenuOptions, kAnywhere, kMenuHelp}, 3, {3}},
+        {"options and back", {kMenuOptions, kCornerMenu}, 1, {1}},
+        {"options, a tap beside its controls", {kMenuOptions, kAnywhere}, 5, {1, 5}},
+        {"back from options, then help", {kMenuOptions, kCornerMenu, kMenuHelp}, 3, {3}},
     };
     for (const Case& c : cases) {
         CTempDir dir;
@@ -139,7 +140,7 @@ TEST(MenuFlow, ExitEndsTheProgramWithStatusZero)
     // From the menu straight away, and after a round through options and help.
     const std::string paths[] = {
         kMenuExit,
-        std::string(kMenuOptions) + "wait 200\n" + kAnywhere + "wait 200\n" + kMenuHelp +
+        std::string(kMenuOptions) + "wait 200\n" + kCornerMenu + "wait 200\n" + kMenuHelp +
             "wait 200\n" + kCornerMenu + "wait 200\n" + kMenuExit,
     };
     for (const std::string& path : paths) {
