@@ -8,7 +8,7 @@
 #include "screens/OptionsScreen.h"
 #include "screens/PlaceholderScreen.h"
 #include "screens/SplashScreen.h"
-#include "tournament/ResultForwardScreen.h"
+#include "tournament/ResultEntryScreen.h"
 #include "tournament/ScoreTableScreen.h"
 
 namespace {
@@ -37,7 +37,7 @@ struct Holders {
     CScreenHolder<CStandIn<2>> game;
     CScreenHolder<CSplashScreen> splash;
     CScreenHolder<CMainMenuScreen> mainMenu;
-    CScreenHolder<CResultForwardScreen> resultEntry;
+    CScreenHolder<CResultEntryScreen> resultEntry;
     CScreenHolder<COptionsScreen> options;
     CScreenHolder<CStandIn<9>> tournaments;
 };
