@@ -76,6 +76,14 @@ bool IsCurrent(int32_t id)
     return current && current->id == id;
 }
 
+// Current and built: a screen becomes current when it is pushed but is entered (and builds its
+// elements) only at the next frame, so waiting for this keeps a following dump meaningful.
+bool IsShown(int32_t id)
+{
+    CScreen* current = ScreenRegistry::Current();
+    return IsCurrent(id) && (current->entered || current->entering);
+}
+
 ScriptResult Dump(CScriptContext&, const ScriptArgs& args)
 {
     if (args.rest.empty()) return ScriptResult::Usage("usage: dump FILE");
@@ -97,12 +105,12 @@ ScriptResult UntilScreen(CScriptContext& ctx, const ScriptArgs& args)
     // Small grants, so the check comes soon after the switch.
     constexpr int64_t kStepMs = 10;
     for (int64_t used = 0;; used += kStepMs) {
-        if (IsCurrent(id)) return ScriptResult::Ok();
+        if (IsShown(id)) return ScriptResult::Ok();
         if (used >= limit || ctx.ProgramEnded())
             break;
         if (!ctx.RunFor(static_cast<uint32_t>(std::min(kStepMs, limit - used)))) break;
     }
-    if (IsCurrent(id)) return ScriptResult::Ok();
+    if (IsShown(id)) return ScriptResult::Ok();
     return ScriptResult::Failed("screen " + std::to_string(id) + " not current after " + args.words[1] +
                                 " ms (current: " + CurrentText() +
                                 (ctx.ProgramEnded() ? ", the program has ended)" : ")"));

@@ -104,6 +104,7 @@ public:
     const int32_t id;
     bool created = false;
     bool entered = false;
+    bool entering = false;  // inside Enter (which may run frames of its own through Wait)
     bool closeRequested = false;
 
 private:

@@ -150,7 +150,9 @@ int32_t FrameStep(CSurface* backBuffer)
     }
     if (!screen->entered) {
         screen->closeRequested = false;
+        screen->entering = true;
         screen->Enter();
+        screen->entering = false;
         screen->entered = true;
     }
     if (screen->closeRequested) {

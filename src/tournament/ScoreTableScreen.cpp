@@ -111,10 +111,10 @@ void CScoreTableScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
         break;
     case kStartCommand:
         PlayClick();
-        if (musicPlaying) {
-            StopMusic();
-            musicPlaying = false;
-        }
+        // Entering this screen may have started the menu music without setting musicPlaying;
+        // left playing, it would hold the one player and keep the game's own music out.
+        StopMusic();
+        musicPlaying = false;
         ScreenRegistry::SwitchTo(kGameScreen);
         break;
     case kClearCommand:

@@ -25,7 +25,7 @@ namespace {
 const std::string kToMenu = "until-screen 1 5000\n";
 const std::string kMenuScores = "tap 162 94\n";
 // A screen is current from the frame that switches to it, and built in the frame after.
-const std::string kToTable = kToMenu + kMenuScores + "until-screen 4 1000\nwait 50\n";
+const std::string kToTable = kToMenu + kMenuScores + "until-screen 4 1000\n";
 const std::string kCornerMenu = "tap 28 47\n";
 const std::string kCornerStart = "tap 285 47\n";
 const std::string kClear = "tap 294 105\n";
@@ -154,7 +154,7 @@ TEST(ScoreTableFlow, ClearEmptiesTheTableAndKeepsThePlayer)
     SeedLocalTable(dir, "Ann", {{900, "Ann", kJuly4}, {100, "Bob", 0}});
     const ProcessResult r = Play(dir, kToTable + kClear + "wait 100\n" + Dump(dir, "cleared.json") +
                                           kCornerMenu + "until-screen 1 1000\n" + kMenuScores +
-                                          "until-screen 4 1000\nwait 50\n" + Dump(dir, "again.json"));
+                                          "until-screen 4 1000\n" + Dump(dir, "again.json"));
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* name : {"cleared.json", "again.json"}) {
         const auto dump = ReadDump(dir, name);

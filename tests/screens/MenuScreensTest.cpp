@@ -296,6 +296,22 @@ TEST_F(MenuScreensTest, MusicRuleOfTheMenuScreens)
     }
 }
 
+TEST_F(MenuScreensTest, HallOfFameReachedWithoutMusicStopsItsOwnTuneForAGame)
+{
+    // As after a game: the menu music is off and its flag clear when the table is entered, so
+    // the table starts the tune without setting the flag. Start must still stop it, or the one
+    // music player would stay busy and the game could not start its own music.
+    RunSplash();
+    StopMusic();
+    musicPlaying = false;
+    TapAndSettle(kScoresButton);
+    ASSERT_EQ(Current(), kScores);
+    ASSERT_TRUE(MusicPlaying());
+    ASSERT_FALSE(musicPlaying);
+    TapAndSettle(kCornerStart);
+    EXPECT_FALSE(MusicPlaying() && !musicPlaying) << "a tune nobody knows about plays on";
+}
+
 TEST_F(MenuScreensTest, LeavingForOptionsWithMusicSwitchedOffStopsTheTuneStillPlaying)
 {
     RunSplash();
