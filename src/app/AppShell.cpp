@@ -60,6 +60,7 @@ public:
     void OnPenDown(int x, int y) override { app_.OnPen(Pen::kDown, x, y); }
     void OnPenUp(int x, int y) override { app_.OnPen(Pen::kUp, x, y); }
     void OnPenMove(int x, int y) override { app_.OnPen(Pen::kMove, x, y); }
+    void OnTextInput(const char* utf8) override { app_.OnTextInput(utf8); }
 
 private:
     CAppShell& app_;

@@ -72,6 +72,8 @@ public:
     virtual int32_t OnStylusDown(int /*x*/, int /*y*/) { return 0; }
     virtual int32_t OnStylusUp(int /*x*/, int /*y*/) { return 0; }
     virtual int32_t OnStylusMove(int /*x*/, int /*y*/) { return 0; }
+    // Printable text typed on a real keyboard, UTF-8 (window thread).
+    virtual int32_t OnTextInput(const char* /*utf8*/) { return 0; }
 
     // Set up before Run. Both are borrowed and must outlive Run. A null presenter fails the
     // configuration check.

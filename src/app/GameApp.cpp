@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include "core/WString.h"
+#include "scene/InputEvent.h"
 #include "scene/Screen.h"
 #include "scene/ScreenRegistry.h"
 
@@ -19,6 +21,9 @@ int32_t CGameApp::OnFrame(CSurface& backBuffer) { return ScreenRegistry::FrameSt
 
 int32_t CGameApp::OnKeyDown(uint32_t key, const KeyList& keyList)
 {
+    // The window's codes for these two keys are their ASCII control codes.
+    if (key == InputEvent::kKeyBackspace || key == InputEvent::kKeyEnter)
+        ScreenRegistry::QueueTypedKey(static_cast<int32_t>(key));
     if (CScreen* screen = ScreenRegistry::Current()) screen->OnKeyDown(key, keyList);
     return 0;
 }
@@ -44,5 +49,11 @@ int32_t CGameApp::OnStylusUp(int x, int y)
 int32_t CGameApp::OnStylusMove(int x, int y)
 {
     ScreenRegistry::QueueStylusMove(x, y);
+    return 0;
+}
+
+int32_t CGameApp::OnTextInput(const char* utf8)
+{
+    if (utf8) ScreenRegistry::QueueTypedText(CWString::FromUtf8(utf8).Text());
     return 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // CGameApp: the game's application object. Its frame is the screen framework's frame step; the
 // stylus hooks queue events on the current screen (window thread, under the input lock) and the
-// key hooks hand key and key list on, unchanged and at once, to the current screen.
+// key hooks hand key and key list on, unchanged and at once, to the current screen. Typed text,
+// Backspace and Enter are also queued on the current screen like stylus events, for the focused
+// text box (ui/TypedInput.h).
 #include "app/AppShell.h"
 
 class CGameApp : public CAppShell {
@@ -14,6 +16,7 @@ public:
     int32_t OnStylusDown(int x, int y) override;
     int32_t OnStylusUp(int x, int y) override;
     int32_t OnStylusMove(int x, int y) override;
+    int32_t OnTextInput(const char* utf8) override;
 };
 
 // The configuration the entry point fills.

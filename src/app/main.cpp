@@ -8,6 +8,7 @@
 #include "app/GameApp.h"
 #include "app/SceneCommands.h"
 #include "app/ScriptDriver.h"
+#include "app/TypingCommands.h"
 #include "core/RegistryStore.h"
 #include "core/WString.h"
 #include "platform/clock/Clock.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     if (headless && !cmd.script.empty()) {
         driver = std::make_unique<CScriptDriver>(*clock, *headless);
         AddSceneCommands(*driver);
+        AddTypingCommands(*driver);
         if (cmd.script == "-") {
             driver->UseStream(std::cin, &std::cout);
         } else if (std::string error; !driver->OpenFile(cmd.script, error)) {

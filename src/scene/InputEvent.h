@@ -1,11 +1,18 @@
 #pragma once
-// One queued stylus event, in logical screen coordinates, with the tick it was queued at.
+// One queued input event with the tick it was queued at: a stylus event in logical screen
+// coordinates, or a key typed on a real keyboard (x holds the UTF-16 unit or the key code; y 0).
 #include <cstdint>
 
 struct InputEvent {
     static constexpr int32_t kDown = 1;
     static constexpr int32_t kUp = 2;
     static constexpr int32_t kMove = 3;
+    static constexpr int32_t kTypedChar = 4;
+    static constexpr int32_t kTypedKey = 5;
+
+    // The key codes of kTypedKey, as the window hands them on.
+    static constexpr int32_t kKeyBackspace = 8;
+    static constexpr int32_t kKeyEnter = 13;
 
     int32_t type = 0;
     int32_t x = 0;

@@ -10,6 +10,7 @@
 #include "scene/ResourceCache.h"
 #include "ui/ImageVisual.h"
 #include "ui/PenListener.h"
+#include "ui/TypedInput.h"
 #include "ui/Visual.h"
 
 CScreen::CScreen(int32_t id_) : id(id_) {}
@@ -201,6 +202,18 @@ void CScreen::QueueStylusMove(int x, int y)
     AppendInput(InputEvent::kMove, x, y);
 }
 
+void CScreen::QueueTypedText(const char16_t* text)
+{
+    CInputLock lock;
+    for (; *text; ++text) AppendInput(InputEvent::kTypedChar, *text, 0);
+}
+
+void CScreen::QueueTypedKey(int32_t key)
+{
+    CInputLock lock;
+    AppendInput(InputEvent::kTypedKey, key, 0);
+}
+
 void CScreen::AppendInput(int32_t type, int x, int y)
 {
     const uint32_t tick = platform::TickCount();
@@ -230,6 +243,10 @@ void CScreen::DispatchInput()
             inputQueue.RemoveFirst();
         }
         // Listener and screen calls run outside the lock.
+        if (event.type == InputEvent::kTypedChar || event.type == InputEvent::kTypedKey) {
+            if (!inputBlocked) DeliverTypedInput(*this, event);
+            continue;
+        }
         for (int i = 0; i < penListeners.Count(); ++i)
             penListeners.At(i)->OnPen(event.type, event.x, event.y, event.tick);
         switch (event.type) {

@@ -10,7 +10,7 @@
 // - actions: stepped in order every frame; each entry holds one reference. A finished action
 //   leaves the list by itself.
 // - penListeners: see every raw stylus event; not counted (they are parts of held elements).
-// - inputQueue: stylus events queued by the window thread under the input lock.
+// - inputQueue: stylus events and typed keys queued by the window thread under the input lock.
 //
 // Threads: the window thread only queues input (QueueStylus*) and calls the key operations;
 // everything else runs on the thread that runs screen code, one at a time.
@@ -94,6 +94,10 @@ public:
     void DispatchInput();
     // The same as the QueueStylus* calls, for a caller that holds the input lock already.
     void AppendInput(int32_t type, int x, int y);
+    // Window thread: keys typed on a real keyboard, queued behind the stylus events. Pen
+    // listeners never see them; they go to the text entry (ui/TypedInput.h) when dispatched.
+    void QueueTypedText(const char16_t* text);
+    void QueueTypedKey(int32_t key);
 
     PtrVector<InputEvent> inputQueue;
     PtrVector<CVisual*> elements;

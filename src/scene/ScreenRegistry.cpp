@@ -178,6 +178,15 @@ void QueueStylusDown(int x, int y) { QueueOnCurrent(InputEvent::kDown, x, y); }
 void QueueStylusUp(int x, int y) { QueueOnCurrent(InputEvent::kUp, x, y); }
 void QueueStylusMove(int x, int y) { QueueOnCurrent(InputEvent::kMove, x, y); }
 
+void QueueTypedText(const char16_t* text)
+{
+    CInputLock lock;
+    if (CScreen* screen = Current())
+        for (; *text; ++text) screen->AppendInput(InputEvent::kTypedChar, *text, 0);
+}
+
+void QueueTypedKey(int32_t key) { QueueOnCurrent(InputEvent::kTypedKey, key, 0); }
+
 void DispatchInput()
 {
     if (CScreen* screen = Current()) screen->DispatchInput();

@@ -42,6 +42,10 @@ int32_t FrameStep(CSurface* backBuffer);
 void QueueStylusDown(int x, int y);
 void QueueStylusUp(int x, int y);
 void QueueStylusMove(int x, int y);
+// Window thread: keys typed on a real keyboard (UTF-16 text; InputEvent::kKeyBackspace or
+// kKeyEnter), queued on the current screen like stylus events.
+void QueueTypedText(const char16_t* text);
+void QueueTypedKey(int32_t key);
 // Dispatches the current screen's queued input.
 void DispatchInput();
 

@@ -6,9 +6,10 @@
 #include "scene/ScreenHolder.h"
 #include "screens/HelpScreen.h"
 #include "screens/MainMenuScreen.h"
+#include "screens/OptionsScreen.h"
 #include "screens/PlaceholderScreen.h"
 #include "screens/SplashScreen.h"
-#include "tournament/ResultForwardScreen.h"
+#include "tournament/ResultEntryScreen.h"
 #include "tournament/ScoreTableScreen.h"
 
 namespace {
@@ -24,7 +25,6 @@ private:
         switch (Id) {
         case 2: return u"Game";
         case 4: return u"Hall of Fame";
-        case 5: return u"Options";
         case 9: return u"Tournament";
         default: return u"Result";
         }
@@ -38,8 +38,8 @@ struct Holders {
     CScreenHolder<CGameScreen> game;
     CScreenHolder<CSplashScreen> splash;
     CScreenHolder<CMainMenuScreen> mainMenu;
-    CScreenHolder<CResultForwardScreen> resultEntry;
-    CScreenHolder<CStandIn<5>> options;
+    CScreenHolder<CResultEntryScreen> resultEntry;
+    CScreenHolder<COptionsScreen> options;
     CScreenHolder<CStandIn<9>> tournaments;
 };
 

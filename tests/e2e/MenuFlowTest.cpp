@@ -116,11 +116,13 @@ TEST(MenuFlow, ButtonsLeadToTheirScreens)
         {"help, then start", {kMenuHelp, kCornerStart}, 2, {2}},
         {"a tap beside the buttons", {"tap 40 120\n"}, 1, {1}},
         {"help, a tap on its text", {kMenuHelp, kAnywhere}, 3, {3}},
-        // The stand-ins of screens still to come go back to the menu at a tap.
         // The game drops taps while "Level 1" shows; its exit button leads back.
-        {"game and back", {kMenuStart, "wait 2000\ntap 191 226\n"}, 1, {1}},
-        {"options stand-in and back", {kMenuOptions, kAnywhere}, 1, {1}},
-        {"back from options, then help", {kMenuOptions, kAnywhere, kMenuHelp}, 3, {3}},
+        {"game and back", {kMenuStart, "wait 2000
+tap 191 226
+"}, 1, {1}},
+        {"options and back", {kMenuOptions, kCornerMenu}, 1, {1}},
+        {"options, a tap beside its controls", {kMenuOptions, kAnywhere}, 5, {1, 5}},
+        {"back from options, then help", {kMenuOptions, kCornerMenu, kMenuHelp}, 3, {3}},
     };
     for (const Case& c : cases) {
         CTempDir dir;
@@ -140,7 +142,7 @@ TEST(MenuFlow, ExitEndsTheProgramWithStatusZero)
     // From the menu straight away, and after a round through options and help.
     const std::string paths[] = {
         kMenuExit,
-        std::string(kMenuOptions) + "wait 200\n" + kAnywhere + "wait 200\n" + kMenuHelp +
+        std::string(kMenuOptions) + "wait 200\n" + kCornerMenu + "wait 200\n" + kMenuHelp +
             "wait 200\n" + kCornerMenu + "wait 200\n" + kMenuExit,
     };
     for (const std::string& path : paths) {

@@ -193,7 +193,7 @@ TEST_F(MenuScreensTest, MenuButtonsLeadToTheirScreens)
         {kStartButton, kGame, {kGame}, kGameExit},
         {kScoresButton, kScores, {kScores}, kCornerMenu},
         {kHelpButton, kHelp, {kHelp}, kCornerMenu},
-        {kOptionsButton, kOptions, {kMenu, kOptions}, kAnywhere},
+        {kOptionsButton, kOptions, {kMenu, kOptions}, kCornerMenu},
         {kTournamentsButton, kTournaments, {kTournaments}, kAnywhere},
     };
     RunSplash();

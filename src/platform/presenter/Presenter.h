@@ -23,6 +23,8 @@ public:
     virtual void OnPenDown(int x, int y) = 0;
     virtual void OnPenUp(int x, int y) = 0;
     virtual void OnPenMove(int x, int y) = 0;
+    // Text the player typed (printable characters only, UTF-8), apart from the key events.
+    virtual void OnTextInput(const char* /*utf8*/) {}
 };
 
 namespace presenter {

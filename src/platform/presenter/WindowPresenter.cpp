@@ -9,6 +9,9 @@
 
 #include "platform/gfx/Display.h"
 
+// The game takes these two key codes as their ASCII control codes (text entry).
+static_assert(SDLK_BACKSPACE == 8 && SDLK_RETURN == 13);
+
 namespace {
 constexpr int kW = CDisplay::kWidth;
 constexpr int kH = CDisplay::kHeight;
@@ -84,6 +87,8 @@ int32_t CWindowPresenter::Open()
         return presenter::kNoWindow;
     }
     SDL_SetWindowMinimumSize(window_, kW, kH);
+    // Typed text reaches a focused text box; the game ignores it everywhere else.
+    SDL_StartTextInput();
     std::fill(pending_.begin(), pending_.end(), 0u);
     hasPending_ = true;
     UploadPending();
@@ -148,7 +153,13 @@ void CWindowPresenter::HandleEvent(const SDL_Event& event, CWindowEvents& sink)
             if (!event.key.repeat) ToggleFullscreen();
             break;
         }
-        sink.OnKeyDown(static_cast<uint32_t>(event.key.keysym.sym), event.key.repeat != 0);
+        // The keypad's Enter counts as Return, so either confirms a text entry.
+        sink.OnKeyDown(static_cast<uint32_t>(event.key.keysym.sym == SDLK_KP_ENTER ? SDLK_RETURN
+                                                                                  : event.key.keysym.sym),
+                       event.key.repeat != 0);
+        break;
+    case SDL_TEXTINPUT:
+        sink.OnTextInput(event.text.text);
         break;
     case SDL_KEYUP:
         if (event.key.keysym.sym != SDLK_F11) sink.OnKeyUp(static_cast<uint32_t>(event.key.keysym.sym));

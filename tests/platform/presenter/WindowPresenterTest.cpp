@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <SDL.h>
 
 #include <string>
@@ -66,6 +68,7 @@ struct Recorder : CWindowEvents {
     void OnPenDown(int x, int y) override { log.push_back("down " + Point(x, y)); }
     void OnPenUp(int x, int y) override { log.push_back("up " + Point(x, y)); }
     void OnPenMove(int x, int y) override { log.push_back("move " + Point(x, y)); }
+    void OnTextInput(const char* utf8) override { log.push_back(std::string("text ") + utf8); }
     static std::string Point(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 };
 
@@ -121,4 +124,22 @@ TEST(WindowPresenterEvents, TranslatesOnlyStylusKeysAndClose)
     const std::string a = std::to_string(SDLK_a);
     EXPECT_EQ(sink.log, (std::vector<std::string>{"down 10,20", "move 11,21", "up 12,22", "keydown " + a,
                                                   "keydown " + a + " repeat", "keyup " + a, "close"}));
+}
+
+// Typed text comes apart from the keys; the keypad's Enter is Return.
+TEST(WindowPresenterEvents, TextInputAndEnterKeys)
+{
+    CWindowPresenter presenter(WindowOptions{});
+    Recorder sink;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "caf\xC3\xA9");
+    const SDL_Event events[] = {
+        text,
+        Key(SDL_KEYDOWN, SDLK_KP_ENTER, false),
+        Key(SDL_KEYDOWN, SDLK_RETURN, false),
+        Key(SDL_KEYDOWN, SDLK_BACKSPACE, false),
+    };
+    for (const SDL_Event& e : events) presenter.HandleEvent(e, sink);
+    EXPECT_EQ(sink.log, (std::vector<std::string>{"text caf\xC3\xA9", "keydown 13", "keydown 13", "keydown 8"}));
 }
