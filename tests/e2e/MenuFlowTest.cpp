@@ -117,9 +117,7 @@ TEST(MenuFlow, ButtonsLeadToTheirScreens)
         {"a tap beside the buttons", {"tap 40 120\n"}, 1, {1}},
         {"help, a tap on its text", {kMenuHelp, kAnywhere}, 3, {3}},
         // The game drops taps while "Level 1" shows; its exit button leads back.
-        {"game and back", {kMenuStart, "wait 2000
-tap 191 226
-"}, 1, {1}},
+        {"game and back", {kMenuStart, "wait 2000\ntap 191 226\n"}, 1, {1}},
         {"options and back", {kMenuOptions, kCornerMenu}, 1, {1}},
         {"options, a tap beside its controls", {kMenuOptions, kAnywhere}, 5, {1, 5}},
         {"back from options, then help", {kMenuOptions, kCornerMenu, kMenuHelp}, 3, {3}},
