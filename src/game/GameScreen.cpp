@@ -174,7 +174,13 @@ void CGameScreen::Enter()
     if (currentTournamentId != 0) gameLog = std::make_unique<CGameLog>(static_cast<int32_t>(tournament->startDate));
 }
 
-void CGameScreen::Leave() { ResetPlay(); }
+void CGameScreen::Leave()
+{
+    // The in-game mute belongs to the game: left on, the menus would stay silent and the next
+    // Enter would save 0 as the volume to come back to, so the button could never unmute.
+    if (GetVolume() == 0 && savedVolume > 0) SetVolume(static_cast<int>(savedVolume));
+    ResetPlay();
+}
 
 void CGameScreen::ResetPlay()
 {

@@ -5,6 +5,7 @@
 #include "anim/TimeBarAction.h"
 #include "game/GameLog.h"
 #include "game/GameFixture.h"
+#include "sound/SoundService.h"
 #include "tournament/ScoreTable.h"
 #include "tournament/TournamentList.h"
 #include "ui/ImageVisual.h"
@@ -170,6 +171,22 @@ TEST_F(GameScreenTest, PauseStopsTheClockHidesTheBallsAndIgnoresTheBoard)
     EXPECT_TRUE(game->balls[CGameScreen::CellIndex(0, 0)]->visible);
     Run(1000);
     EXPECT_NEAR(game->timeLabel->GetValue(), timeLeft - 10, 1) << "the clock goes on from where it stopped";
+}
+
+TEST_F(GameScreenTest, LeavingMutedGivesTheVolumeBackForTheMenusAndTheNextGame)
+{
+    SetVolume(200);
+    game->Leave();
+    game->Enter();  // saves 200 as the volume to unmute to
+    game->OnTap(game->soundArea, 240, 223);
+    ASSERT_EQ(GetVolume(), 0);
+    game->Leave();
+    EXPECT_EQ(GetVolume(), 200) << "the menus are not left silent";
+    game->Enter();
+    game->OnTap(game->soundArea, 240, 223);
+    game->OnTap(game->soundArea, 240, 223);
+    EXPECT_EQ(GetVolume(), 200) << "the next game's button mutes and unmutes again";
+    SetVolume(255);
 }
 
 TEST_F(GameScreenTest, TimeRunningOutEndsTheGameAndRecordsIt)
