@@ -13,22 +13,10 @@
 #include "tournament/ScoreTableScreen.h"
 
 namespace {
-// Stand-ins for the screens still to come.
-template <int32_t Id>
-class CStandIn : public CPlaceholderScreen {
+// The tournament screen is still to come; its stand-in leads back to the menu.
+class CTournamentStandIn : public CPlaceholderScreen {
 public:
-    CStandIn() : CPlaceholderScreen(Id, Caption()) {}
-
-private:
-    static const char16_t* Caption()
-    {
-        switch (Id) {
-        case 2: return u"Game";
-        case 4: return u"Hall of Fame";
-        case 9: return u"Tournament";
-        default: return u"Result";
-        }
-    }
+    CTournamentStandIn() : CPlaceholderScreen(9, u"Tournament") {}
 };
 
 // Members are constructed in declaration order, which is the registration order.
@@ -40,7 +28,7 @@ struct Holders {
     CScreenHolder<CMainMenuScreen> mainMenu;
     CScreenHolder<CResultEntryScreen> resultEntry;
     CScreenHolder<COptionsScreen> options;
-    CScreenHolder<CStandIn<9>> tournaments;
+    CScreenHolder<CTournamentStandIn> tournaments;
 };
 
 std::unique_ptr<Holders>& TheHolders()

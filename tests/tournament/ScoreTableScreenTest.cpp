@@ -15,7 +15,6 @@
 #include "support/TempStore.h"
 #include "tournament/DateText.h"
 #include "tournament/RecordKeys.h"
-#include "tournament/ResultForwardScreen.h"
 #include "tournament/ScoreTable.h"
 #include "tournament/ScoreTableScreen.h"
 #include "tournament/TournamentList.h"
@@ -82,15 +81,13 @@ protected:
         return saved;
     }
 
-    // A fresh registry: the score table, the result-entry forwarder and stand-ins for the
-    // screens the table leads to.
+    // A fresh registry: the score table and stand-ins for the screens the table leads to.
     void Restart()
     {
         ScreenRegistry::DestroyAll();
         ScreenRegistry::Reset();
         screen_ = new CScoreTableScreen;
         ScreenRegistry::AddScreen(screen_);
-        ScreenRegistry::AddScreen(new CResultForwardScreen);
         for (int32_t id : {1, 2, 9}) AddScreen(id);
     }
 
@@ -350,15 +347,6 @@ TEST_F(ScoreTableScreenTest, StartStopsTheMenuMusic)
     ShowScreen(4);
     Tap(280, 45);
     EXPECT_FALSE(musicPlaying);
-}
-
-TEST_F(ScoreTableScreenTest, ResultEntryIdForwardsToTheTable)
-{
-    Seed({{10, "Ann"}});
-    lastRecordedRank = 0;
-    ShowScreen(100);
-    EXPECT_EQ(ScreenRegistry::StackIds(), std::vector<int32_t>{4});
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"125:1|Ann|10|...", "228:..|Your  Score  :|10|..."}));
 }
 
 TEST_F(ScoreTableScreenTest, LongTextsStopShortOfTheirNeighbours)
