@@ -1,5 +1,7 @@
 #include "game/GameScreen.h"
 
+#include "scene/AppLink.h"
+
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -426,7 +428,8 @@ void CGameScreen::ShowPaused()
     auto* label = new CLabel(Text("Game is Paused!"), 20, 120, 101, true, false, 0);
     label->SetFont(messageFont);
     AddElement(label);
-    while (paused && !closeRequested) Wait(20, false, true, false, true);
+    // A wait ends at once while the program quits (the window closed), so the loop must too.
+    while (paused && !closeRequested && !AppLink().QuitRequested()) Wait(20, false, true, false, true);
     RemoveElement(label);
 }
 

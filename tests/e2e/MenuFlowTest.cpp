@@ -195,3 +195,20 @@ TEST(MenuFlow, FirstRunStoresTheSixDefaultsAndKeepsStoredValues)
         platform::CloseStore();
     }
 }
+
+// Closing the window while a game is paused: the pause waits end and the program with them.
+TEST(MenuFlow, QuittingDuringAPausedGameEndsTheProgram)
+{
+    CTempDir dir;
+    WriteTextFile(dir.File("script.txt"), kToMenu + std::string(kMenuStart) +
+                                              "until-screen 2 2000\nwait 2500\n"
+                                              "tap 210 223\nwait 300\nquit\n");
+    ProcessOptions o;
+    o.setEnv = {"HOME=" + dir.Path(), "XDG_DATA_HOME=" + dir.File("xdg"), "SDL_AUDIODRIVER=dummy"};
+    o.timeoutSeconds = 30;
+    const ProcessResult r = RunProcess({QUILLO_BINARY, "--headless", "--store", StorePath(dir),
+                                        "--script", dir.File("script.txt")},
+                                       o);
+    EXPECT_NE(r.status, 124) << "hung in the pause";
+    EXPECT_EQ(r.status, 0) << r.err;
+}
