@@ -1,0 +1,45 @@
+#pragma once
+// A bot that plays the built game headless over "--script -": it reads a dump, chooses a drop
+// that fits (turning the piece in the preview first when needed) and taps it. The game runs on
+// its own store in the given folder, with HOME and XDG_DATA_HOME pointed there too and local time in UTC.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/Process.h"
+
+namespace testsupport {
+
+class CGameBot {
+public:
+    // `extraArgs` go to the game after the store and script options.
+    explicit CGameBot(const CTempDir& dir, const std::vector<std::string>& extraArgs = {});
+    ~CGameBot();
+    CGameBot(const CGameBot&) = delete;
+    CGameBot& operator=(const CGameBot&) = delete;
+
+    // One script command; true when the game answered "ok".
+    bool Cmd(const std::string& line);
+    // The current scene's dump; null JSON when the command failed.
+    nlohmann::json Dump();
+    // From the splash through the menu's Start button to the first level.
+    bool ToGame();
+    // One drop; false when nothing fits or the game has left the screen. With `seekBursts` it
+    // prefers a drop that completes a block (and so scores), else one that bursts nothing.
+    bool Play(const nlohmann::json& dump, bool seekBursts = false);
+    // Plays until nothing fits and answers the dump that shows "No more moves!" (null JSON when
+    // it never came). With `scoreFirst` it bursts until the score is above 0, then avoids bursts.
+    nlohmann::json PlayUntilStuck(bool scoreFirst = false);
+    // The last answer line.
+    const std::string& Last() const { return last_; }
+
+private:
+    const CTempDir& dir_;
+    CChildProcess child_;
+    std::string last_;
+};
+
+// Whether a visible element of the dump shows exactly this text.
+bool Shows(const nlohmann::json& dump, const std::string& text);
+
+}  // namespace testsupport
