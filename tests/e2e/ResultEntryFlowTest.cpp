@@ -3,20 +3,22 @@
 // what the next result entry opens with.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/store/Store.h"
 #include "support/GameBot.h"
+#include "support/TableDump.h"
 #include "tournament/ScoreTable.h"
 #include "tournament/TournamentList.h"
 
 using testsupport::CGameBot;
 using testsupport::CTempDir;
+
+using testsupport::BarTops;
+using testsupport::TableLines;
 
 namespace {
 constexpr uint32_t kJuly4 = 1783155900;  // 7/4/2026 9:5 UTC
@@ -49,36 +51,6 @@ std::string NameBoxText(const nlohmann::json& dump)
 {
     const nlohmann::json* box = Element(dump, "CTextBox");
     return box ? (*box)["text"].get<std::string>() : "(no name box)";
-}
-
-// The score table's layer-100 texts, one line per row from the top, cells left to right joined
-// by "|" (numbers by their value).
-std::vector<std::string> TableLines(const nlohmann::json& dump)
-{
-    std::map<int, std::map<int, std::string>> rows;
-    for (const auto& e : dump["elements"]) {
-        if (e["z"] != 100) continue;
-        const std::string cell = e["value"].is_null() ? e["text"].get<std::string>()
-                                                      : std::to_string(e["value"].get<int>());
-        rows[e["y"].get<int>() + e["height"].get<int>() / 2][e["x"].get<int>()] = cell;
-    }
-    std::vector<std::string> lines;
-    for (const auto& [y, cells] : rows) {
-        std::string line;
-        for (const auto& [x, cell] : cells) line += (line.empty() ? "" : "|") + cell;
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// Tops of the layer-99 bars: the title bar, the highlight if any, the bottom bar.
-std::vector<int> BarTops(const nlohmann::json& dump)
-{
-    std::vector<int> tops;
-    for (const auto& e : dump["elements"])
-        if (e["class"] == "CFilledRect" && e["z"] == 99) tops.push_back(e["y"].get<int>());
-    std::sort(tops.begin(), tops.end());
-    return tops;
 }
 
 // Plays a game that scores and waits for the result entry; answers the game's score, -1 when

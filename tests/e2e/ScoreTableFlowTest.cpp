@@ -2,8 +2,6 @@
 // table reached from the main menu, read back from dumps, cleared, and left by its corner balls.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,6 +9,7 @@
 
 #include "platform/store/Store.h"
 #include "support/Process.h"
+#include "support/TableDump.h"
 #include "tournament/ScoreTable.h"
 #include "tournament/TournamentList.h"
 
@@ -20,6 +19,9 @@ using testsupport::ProcessResult;
 using testsupport::ReadTextFile;
 using testsupport::RunProcess;
 using testsupport::WriteTextFile;
+
+using testsupport::BarTops;
+using testsupport::TableLines;
 
 namespace {
 const std::string kToMenu = "until-screen 1 5000\n";
@@ -83,35 +85,6 @@ nlohmann::json ReadDump(const CTempDir& dir, const std::string& name)
 
 std::string Dump(const CTempDir& dir, const std::string& name) { return "dump " + dir.File(name) + "\n"; }
 
-// The texts of the dump's layer-100 text elements, one line per row from the top, cells left to
-// right joined by "|" (numbers by their value).
-std::vector<std::string> TextLines(const nlohmann::json& dump)
-{
-    std::map<int, std::map<int, std::string>> rows;
-    for (const auto& e : dump["elements"]) {
-        if (e["z"] != 100) continue;
-        const std::string cell = e["value"].is_null() ? e["text"].get<std::string>()
-                                                      : std::to_string(e["value"].get<int>());
-        rows[e["y"].get<int>() + e["height"].get<int>() / 2][e["x"].get<int>()] = cell;
-    }
-    std::vector<std::string> lines;
-    for (const auto& [y, cells] : rows) {
-        std::string line;
-        for (const auto& [x, cell] : cells) line += (line.empty() ? "" : "|") + cell;
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// Tops of the layer-99 bars: the title bar, the highlight if any, the bottom bar.
-std::vector<int> BarTops(const nlohmann::json& dump)
-{
-    std::vector<int> tops;
-    for (const auto& e : dump["elements"])
-        if (e["class"] == "CFilledRect" && e["z"] == 99) tops.push_back(e["y"].get<int>());
-    return tops;
-}
-
 int CountCommand(const nlohmann::json& dump, int command)
 {
     int n = 0;
@@ -131,7 +104,7 @@ TEST(ScoreTableFlow, StoredRecordsAppearOnTheTable)
     const auto dump = ReadDump(dir, "table.json");
     ASSERT_FALSE(dump.is_discarded());
     EXPECT_EQ(dump["stack"], nlohmann::json::array({4}));
-    EXPECT_EQ(TextLines(dump), (std::vector<std::string>{
+    EXPECT_EQ(TableLines(dump), (std::vector<std::string>{
                                    "Tournament: Local till ...",
                                    "1|Bob|900|7/4/2026 9:5",
                                    "2|Ann|800|7/5/2026 9:5",
@@ -141,9 +114,7 @@ TEST(ScoreTableFlow, StoredRecordsAppearOnTheTable)
                                    // No game this run: the player's first row stands for them.
                                    "..|Your  Score  :|800|7/5/2026 9:5",
                                }));
-    auto tops = BarTops(dump);
-    std::sort(tops.begin(), tops.end());
-    EXPECT_EQ(tops, (std::vector<int>{97, 133, 218}));
+    EXPECT_EQ(BarTops(dump), (std::vector<int>{97, 133, 218}));
     EXPECT_EQ(CountCommand(dump, 403), 1);  // Clear, in the local tournament
     EXPECT_EQ(CountCommand(dump, 404), 0);  // no Back on a visit from the menu
 }
@@ -158,10 +129,8 @@ TEST(ScoreTableFlow, ClearEmptiesTheTableAndKeepsThePlayer)
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* name : {"cleared.json", "again.json"}) {
         const auto dump = ReadDump(dir, name);
-        EXPECT_EQ(TextLines(dump), std::vector<std::string>{"Tournament: Local till ..."}) << name;
-        auto tops = BarTops(dump);
-        std::sort(tops.begin(), tops.end());
-        EXPECT_EQ(tops, (std::vector<int>{97, 218})) << name;
+        EXPECT_EQ(TableLines(dump), std::vector<std::string>{"Tournament: Local till ..."}) << name;
+        EXPECT_EQ(BarTops(dump), (std::vector<int>{97, 218})) << name;
         EXPECT_EQ(dump["screen"], 4) << name;
     }
 
