@@ -147,6 +147,13 @@ void CScreen::DrawElements(CSurface* surface)
     }
 }
 
+namespace {
+bool IsStylus(int32_t type)
+{
+    return type == InputEvent::kDown || type == InputEvent::kUp || type == InputEvent::kMove;
+}
+}  // namespace
+
 bool CScreen::Wait(uint32_t ms, bool stopOnTap, bool handleInput, bool runUpdate, bool runActions)
 {
     if (runActions) StepActions(handleInput);
@@ -170,13 +177,14 @@ bool CScreen::Wait(uint32_t ms, bool stopOnTap, bool handleInput, bool runUpdate
         }
     }
     if (inputBlocked) {
-        // Taps made while input was not handled are not kept for later.
+        // Taps made while input was not handled are not kept for later. Keys typed meanwhile
+        // are kept, in order: losing a character because the player touched the screen while
+        // a key flashed would be a plain fault.
         CInputLock lock;
         bool tapped = false;
         for (int i = 0; i < inputQueue.Count(); ++i) tapped |= inputQueue.At(i).type == InputEvent::kDown;
-        if (tapped) {
-            while (inputQueue.Count() > 0) inputQueue.RemoveFirst();
-        }
+        for (int i = inputQueue.Count() - 1; tapped && i >= 0; --i)
+            if (IsStylus(inputQueue.At(i).type)) inputQueue.RemoveAt(i);
     }
     inputBlocked = wasBlocked;
     return result;

@@ -45,6 +45,26 @@ TEST_F(WaitTest, TapEndsAWaitWithoutInputEarlyAndIsSwallowed)
     EXPECT_TRUE(Take().empty());  // not hit-tested, not even seen as a stylus-down
 }
 
+TEST_F(WaitTest, SwallowedTapTakesTheStylusEventsButKeepsTypedKeys)
+{
+    app_.onPresent = [this](uint32_t) {
+        if (!screen_->inputQueue.Count()) {
+            screen_->QueueTypedText(u"ab");
+            screen_->QueueStylusDown(5, 5);
+            screen_->QueueTypedKey(InputEvent::kKeyBackspace);
+            screen_->QueueStylusUp(5, 5);
+        }
+    };
+    screen_->Wait(60, false, false, false, true);
+    app_.onPresent = nullptr;
+    std::vector<std::pair<int32_t, int32_t>> left;
+    for (int i = 0; i < screen_->inputQueue.Count(); ++i)
+        left.emplace_back(screen_->inputQueue.At(i).type, screen_->inputQueue.At(i).x);
+    EXPECT_EQ(left, (std::vector<std::pair<int32_t, int32_t>>{{InputEvent::kTypedChar, u'a'},
+                                                               {InputEvent::kTypedChar, u'b'},
+                                                               {InputEvent::kTypedKey, InputEvent::kKeyBackspace}}));
+}
+
 TEST_F(WaitTest, WaitWithInputHandledDeliversTheTapAndRunsToTheEnd)
 {
     const uint32_t start = Now();
