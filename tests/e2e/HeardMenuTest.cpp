@@ -26,6 +26,9 @@
 using testsupport::CChildProcess;
 using testsupport::CTempDir;
 
+using soundtest::Peak;
+using soundtest::Rms;
+
 namespace {
 constexpr size_t kFrameBytes = 4;        // 16-bit stereo
 constexpr size_t kFramesPerSecond = 11025;  // the rate the service asks for
@@ -116,22 +119,6 @@ private:
     soundtest::CAudioDriver driver_;  // set before the child starts, which inherits it
     CChildProcess game_;
 };
-
-double Rms(const std::vector<int16_t>& s, size_t from, size_t to)
-{
-    to = std::min(to, s.size());
-    if (from >= to) return 0;
-    double sum = 0;
-    for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
-    return std::sqrt(sum / double(to - from));
-}
-
-int Peak(const std::vector<int16_t>& s, size_t from, size_t to)
-{
-    int peak = 0;
-    for (size_t i = from; i < std::min(to, s.size()); ++i) peak = std::max(peak, std::abs(int(s[i])));
-    return peak;
-}
 
 // The first and one past the last frame in [from, to) that is not silent; from == to when all is.
 std::pair<size_t, size_t> Heard(const std::vector<int16_t>& s, size_t from, size_t to)

@@ -10,14 +10,15 @@
 
 #include "core/RegistryStore.h"
 #include "platform/store/Store.h"
+#include "support/HeadlessGame.h"
 #include "support/Process.h"
 
 using testsupport::CTempDir;
-using testsupport::ProcessOptions;
 using testsupport::ProcessResult;
 using testsupport::ReadTextFile;
-using testsupport::RunProcess;
-using testsupport::WriteTextFile;
+
+using testsupport::GameStorePath;
+using testsupport::PlayScript;
 
 namespace {
 constexpr int64_t kStartTick = 1000000;
@@ -33,18 +34,7 @@ const char* const kCornerMenu = "tap 28 47\n";
 const char* const kCornerStart = "tap 285 47\n";
 const char* const kAnywhere = "tap 160 120\n";
 
-std::string StorePath(const CTempDir& dir) { return dir.File("registry.sqlite"); }
 
-// Runs the game headless on a script file with its own store and home.
-ProcessResult Play(const CTempDir& dir, const std::string& script)
-{
-    WriteTextFile(dir.File("script.txt"), script);
-    ProcessOptions o;
-    o.setEnv = {"HOME=" + dir.Path(), "XDG_DATA_HOME=" + dir.File("xdg"), "SDL_AUDIODRIVER=dummy"};
-    return RunProcess({QUILLO_BINARY, "--headless", "--store", StorePath(dir), "--script",
-                       dir.File("script.txt")},
-                      o);
-}
 
 nlohmann::json ReadDump(const std::string& path)
 {
@@ -64,7 +54,7 @@ const std::string kToMenu = "until-screen 1 5000\n";
 TEST(MenuFlow, SplashIsCurrentFromTheFirstFrameAndTheMenuFollowsAfterAboutThreeAndAHalfSeconds)
 {
     CTempDir dir;
-    const ProcessResult r = Play(dir, "until-screen 0 50\n" + Dump(dir, "first.json") +
+    const ProcessResult r = PlayScript(dir, "until-screen 0 50\n" + Dump(dir, "first.json") +
                                           "wait 3300\nexpect-screen 0\n" + kToMenu +
                                           Dump(dir, "menu.json"));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -89,7 +79,7 @@ TEST(MenuFlow, TapsDuringTheSplashAreIgnored)
     // for help, ended the program or started a game.
     CTempDir dir;
     const ProcessResult r =
-        Play(dir, std::string("wait 500\n") + kMenuHelp + "wait 2500\n" + kMenuExit + "wait 450\n" +
+        PlayScript(dir, std::string("wait 500\n") + kMenuHelp + "wait 2500\n" + kMenuExit + "wait 450\n" +
                       kMenuStart + "expect-screen 0\n" + kToMenu + "wait 300\nexpect-screen 1\n" +
                       Dump(dir, "menu.json"));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -127,7 +117,7 @@ TEST(MenuFlow, ButtonsLeadToTheirScreens)
         std::string script = kToMenu;
         for (const std::string& tap : c.taps) script += tap + "wait 200\n";
         script += Dump(dir, "end.json");
-        const ProcessResult r = Play(dir, script);
+        const ProcessResult r = PlayScript(dir, script);
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         const auto dump = ReadDump(dir.File("end.json"));
         EXPECT_EQ(dump["screen"], c.screen) << c.name;
@@ -146,7 +136,7 @@ TEST(MenuFlow, ExitEndsTheProgramWithStatusZero)
     for (const std::string& path : paths) {
         CTempDir dir;
         // The wait after the tap would run for ever were the program not to end.
-        const ProcessResult r = Play(dir, kToMenu + path + "wait 100000000\n");
+        const ProcessResult r = PlayScript(dir, kToMenu + path + "wait 100000000\n");
         EXPECT_EQ(r.status, 0) << path << r.err;
         EXPECT_EQ(r.err, "") << path;
     }
@@ -170,7 +160,7 @@ TEST(MenuFlow, FirstRunStoresTheSixDefaultsAndKeepsStoredValues)
         CTempDir dir;
         std::string message;
         if (seed) {
-            ASSERT_TRUE(platform::OpenStore(StorePath(dir), message)) << message;
+            ASSERT_TRUE(platform::OpenStore(GameStorePath(dir), message)) << message;
             RegistryKey key;
             OpenAppKey(key);
             for (const Value& v : values)
@@ -180,10 +170,10 @@ TEST(MenuFlow, FirstRunStoresTheSixDefaultsAndKeepsStoredValues)
             platform::CloseStore();
         }
 
-        const ProcessResult r = Play(dir, kToMenu);
+        const ProcessResult r = PlayScript(dir, kToMenu);
         ASSERT_EQ(r.status, 0) << r.err;
 
-        ASSERT_TRUE(platform::OpenStore(StorePath(dir), message)) << message;
+        ASSERT_TRUE(platform::OpenStore(GameStorePath(dir), message)) << message;
         RegistryKey key;
         OpenAppKey(key);
         for (const Value& v : values) {
@@ -200,15 +190,11 @@ TEST(MenuFlow, FirstRunStoresTheSixDefaultsAndKeepsStoredValues)
 TEST(MenuFlow, QuittingDuringAPausedGameEndsTheProgram)
 {
     CTempDir dir;
-    WriteTextFile(dir.File("script.txt"), kToMenu + std::string(kMenuStart) +
-                                              "until-screen 2 2000\nwait 2500\n"
-                                              "tap 210 223\nwait 300\nquit\n");
-    ProcessOptions o;
-    o.setEnv = {"HOME=" + dir.Path(), "XDG_DATA_HOME=" + dir.File("xdg"), "SDL_AUDIODRIVER=dummy"};
-    o.timeoutSeconds = 30;
-    const ProcessResult r = RunProcess({QUILLO_BINARY, "--headless", "--store", StorePath(dir),
-                                        "--script", dir.File("script.txt")},
-                                       o);
+    const ProcessResult r = PlayScript(dir,
+                                       kToMenu + std::string(kMenuStart) +
+                                           "until-screen 2 2000\nwait 2500\n"
+                                           "tap 210 223\nwait 300\nquit\n",
+                                       {}, 30);
     EXPECT_NE(r.status, 124) << "hung in the pause";
     EXPECT_EQ(r.status, 0) << r.err;
 }

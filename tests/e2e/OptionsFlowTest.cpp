@@ -8,14 +8,15 @@
 
 #include "core/RegistryStore.h"
 #include "platform/store/Store.h"
+#include "support/HeadlessGame.h"
 #include "support/Process.h"
 
 using testsupport::CTempDir;
-using testsupport::ProcessOptions;
 using testsupport::ProcessResult;
 using testsupport::ReadTextFile;
-using testsupport::RunProcess;
-using testsupport::WriteTextFile;
+
+using testsupport::GameStorePath;
+using testsupport::PlayScript;
 
 namespace {
 const std::string kToOptions = "until-screen 1 5000\ntap 162 144\nuntil-screen 5 1000\nwait 100\n";
@@ -33,23 +34,13 @@ std::ostream& operator<<(std::ostream& out, const Stored& s)
     return out << "{" << s.soundOn << ", " << s.volume << ", " << s.music << ", " << s.burst << ", " << s.hiding << "}";
 }
 
-std::string StorePath(const CTempDir& dir) { return dir.File("registry.sqlite"); }
 
-ProcessResult Play(const CTempDir& dir, const std::string& script)
-{
-    WriteTextFile(dir.File("script.txt"), script);
-    ProcessOptions o;
-    o.setEnv = {"HOME=" + dir.Path(), "XDG_DATA_HOME=" + dir.File("xdg"), "SDL_AUDIODRIVER=dummy"};
-    return RunProcess({QUILLO_BINARY, "--headless", "--store", StorePath(dir), "--script",
-                       dir.File("script.txt")},
-                      o);
-}
 
 Stored ReadStore(const CTempDir& dir)
 {
     std::string message;
     Stored s{9, 999, 9, 9, 9};
-    EXPECT_TRUE(platform::OpenStore(StorePath(dir), message)) << message;
+    EXPECT_TRUE(platform::OpenStore(GameStorePath(dir), message)) << message;
     RegistryKey key;
     OpenAppKey(key);
     ReadDword(key, u"MUSIC_ONOFF", s.soundOn);
@@ -81,7 +72,7 @@ Stored Shown(const nlohmann::json& dump)
 nlohmann::json Dump(const CTempDir& dir, const std::string& script)
 {
     const std::string file = dir.File("dump.json");
-    const ProcessResult r = Play(dir, script + "dump " + file + "\n");
+    const ProcessResult r = PlayScript(dir, script + "dump " + file + "\n");
     EXPECT_EQ(r.status, 0) << r.err;
     return nlohmann::json::parse(ReadTextFile(file), nullptr, false);
 }
@@ -91,7 +82,7 @@ TEST(OptionsFlow, UntouchedOptionsStoreTheStartUpDefaultsAgain)
 {
     CTempDir dir;
     EXPECT_EQ(Shown(Dump(dir, kToOptions)), (Stored{1, 50, 1, 1, 0}));
-    const ProcessResult r = Play(dir, kToOptions + kLeave);
+    const ProcessResult r = PlayScript(dir, kToOptions + kLeave);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadStore(dir), (Stored{1, 50, 1, 1, 0}));
 }
@@ -103,7 +94,7 @@ TEST(OptionsFlow, EveryControlChangedSurvivesARestart)
     // tapped at 7/41 of its travel, hiding on (burst goes off).
     const std::string changes = kSound + kMusic + "tap 130 101\nwait 50\n" + kHiding;
     EXPECT_EQ(Shown(Dump(dir, kToOptions + changes)), (Stored{0, 17, 1, 0, 1}));
-    const ProcessResult r = Play(dir, kToOptions + changes + kLeave);
+    const ProcessResult r = PlayScript(dir, kToOptions + changes + kLeave);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadStore(dir), (Stored{0, 17, 1, 0, 1}));
 
@@ -116,7 +107,7 @@ TEST(OptionsFlow, DraggingTheVolumeToZeroStoresSilence)
     CTempDir dir;
     const std::string drag = "down 143 101\nmove 60 101\nmove 0 101\nup 0 101\nwait 50\n";
     EXPECT_EQ(Shown(Dump(dir, kToOptions + drag)), (Stored{0, 0, 0, 1, 0}));
-    const ProcessResult r = Play(dir, kToOptions + drag + kLeave);
+    const ProcessResult r = PlayScript(dir, kToOptions + drag + kLeave);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadStore(dir), (Stored{0, 0, 0, 1, 0}));
 }

@@ -8,22 +8,27 @@
 #include <vector>
 
 #include "platform/store/Store.h"
+#include "support/HeadlessGame.h"
 #include "support/Process.h"
+#include "support/SeedScores.h"
 #include "support/TableDump.h"
 #include "tournament/ScoreTable.h"
 #include "tournament/TournamentList.h"
 
 using testsupport::CTempDir;
-using testsupport::ProcessOptions;
 using testsupport::ProcessResult;
 using testsupport::ReadTextFile;
-using testsupport::RunProcess;
-using testsupport::WriteTextFile;
 
 using testsupport::BarTops;
 using testsupport::TableLines;
 
 namespace {
+// The table shows dates in local time; its texts are checked in UTC.
+ProcessResult Play(const CTempDir& dir, const std::string& script)
+{
+    return testsupport::PlayScript(dir, script, {"TZ=UTC"});
+}
+
 const std::string kToMenu = "until-screen 1 5000\n";
 const std::string kMenuScores = "tap 162 94\n";
 // A screen is current from the frame that switches to it, and built in the frame after.
@@ -34,49 +39,19 @@ const std::string kClear = "tap 294 105\n";
 
 constexpr uint32_t kJuly4 = 1783155900;  // 7/4/2026 9:5 UTC
 
-std::string StorePath(const CTempDir& dir) { return dir.File("registry.sqlite"); }
 
-struct Entry {
-    uint32_t score;
-    const char* name;
-    uint32_t date;
-};
+using Entry = testsupport::SeedEntry;
 
 // The local tournament, played under `player`, with these scores, written into the store the
 // game will open.
 void SeedLocalTable(const CTempDir& dir, const char* player, const std::vector<Entry>& entries)
 {
     std::string message;
-    ASSERT_TRUE(platform::OpenStore(StorePath(dir), message)) << message;
-    {
-        CTournamentList list;
-        list.LoadTournaments(CTournamentList::TournamentsPath());
-        TournamentRecord local;
-        local.player = CWString(player);
-        CScoreTable table;
-        table.LoadScores(*list.SaveTournament(local));
-        for (const Entry& e : entries) {
-            auto record = std::make_unique<ScoreRecord>();
-            record->score = e.score;
-            record->playerName = CWString(e.name);
-            record->date = e.date;
-            table.InsertScore(std::move(record));
-        }
-        table.SaveScores();
-    }
+    ASSERT_TRUE(platform::OpenStore(testsupport::GameStorePath(dir), message)) << message;
+    testsupport::SeedLocalScores(player, entries);
     platform::CloseStore();
 }
 
-ProcessResult Play(const CTempDir& dir, const std::string& script)
-{
-    WriteTextFile(dir.File("script.txt"), script);
-    ProcessOptions o;
-    o.setEnv = {"HOME=" + dir.Path(), "XDG_DATA_HOME=" + dir.File("xdg"), "SDL_AUDIODRIVER=dummy",
-                "TZ=UTC"};
-    return RunProcess({QUILLO_BINARY, "--headless", "--store", StorePath(dir), "--script",
-                       dir.File("script.txt")},
-                      o);
-}
 
 nlohmann::json ReadDump(const CTempDir& dir, const std::string& name)
 {
@@ -135,7 +110,7 @@ TEST(ScoreTableFlow, ClearEmptiesTheTableAndKeepsThePlayer)
     }
 
     std::string message;
-    ASSERT_TRUE(platform::OpenStore(StorePath(dir), message)) << message;
+    ASSERT_TRUE(platform::OpenStore(testsupport::GameStorePath(dir), message)) << message;
     {
         CTournamentList list;
         list.LoadTournaments(CTournamentList::TournamentsPath());

@@ -121,22 +121,6 @@ private:
     size_t nextDue_ = 0;
 };
 
-double Rms(const std::vector<int16_t>& s, size_t from, size_t to)
-{
-    to = std::min(to, s.size());
-    if (from >= to) return 0;
-    double sum = 0;
-    for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
-    return std::sqrt(sum / double(to - from));
-}
-
-int Peak(const std::vector<int16_t>& s, size_t from, size_t to)
-{
-    int peak = 0;
-    for (size_t i = from; i < std::min(to, s.size()); ++i) peak = std::max(peak, std::abs(int(s[i])));
-    return peak;
-}
-
 class HeardSoundTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,5 +1,6 @@
 #include "sound/SoundFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -159,6 +160,22 @@ void CAudioDriver::Set(const char* name, const std::string& value)
     const char* old = std::getenv(name);
     saved_.push_back({name, old != nullptr, old ? old : ""});
     setenv(name, value.c_str(), 1);
+}
+
+double Rms(const std::vector<int16_t>& s, size_t from, size_t to)
+{
+    to = std::min(to, s.size());
+    if (from >= to) return 0;
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+    return std::sqrt(sum / double(to - from));
+}
+
+int Peak(const std::vector<int16_t>& s, size_t from, size_t to)
+{
+    int peak = 0;
+    for (size_t i = from; i < std::min(to, s.size()); ++i) peak = std::max(peak, std::abs(int(s[i])));
+    return peak;
 }
 
 }  // namespace soundtest

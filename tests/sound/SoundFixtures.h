@@ -1,6 +1,7 @@
 #pragma once
 // Test fixtures for the sound service: sound files written into a temporary resource folder,
 // and the choice of SDL's audio driver for one test.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,11 @@ Bytes SineWave(int hz, int ms, int amplitude);
 // A four-channel "M.K." module named `title` that holds one looped square-wave note on its
 // first channel for as long as it plays.
 Bytes TinyModule(const std::string& title);
+
+// Loudness of recorded samples [from, to) (to is capped at the end): root mean square, and the
+// largest magnitude. Both are 0 for an empty range.
+double Rms(const std::vector<int16_t>& samples, size_t from, size_t to);
+int Peak(const std::vector<int16_t>& samples, size_t from, size_t to);
 
 // A fresh resource folder (sounds/, music/) made current for the test's lifetime; the previous
 // folder is restored and this one removed afterwards.

@@ -13,6 +13,7 @@
 #include "support/TempStore.h"
 #include "tournament/DateText.h"
 #include "tournament/RecordKeys.h"
+#include "support/SeedScores.h"
 #include "tournament/ResultEntryScreen.h"
 #include "tournament/ScoreTable.h"
 #include "tournament/ScoreTableScreen.h"
@@ -24,11 +25,7 @@
 #include "ui/TextBox.h"
 
 namespace {
-struct Entry {
-    uint32_t score;
-    const char* name;
-    uint32_t date = 0;
-};
+using Entry = testsupport::SeedEntry;
 
 constexpr uint32_t kJuly4 = 1783155900;
 constexpr int kOkX = 160, kOkY = 183;
@@ -59,20 +56,7 @@ protected:
     // record at `rank`.
     void Seed(const char* player, const std::vector<Entry>& entries, int32_t rank)
     {
-        CTournamentList list;
-        list.LoadTournaments(CTournamentList::TournamentsPath());
-        TournamentRecord t;
-        t.player = CWString(player);
-        CScoreTable table;
-        table.LoadScores(*list.SaveTournament(t));
-        for (const Entry& e : entries) {
-            auto record = std::make_unique<ScoreRecord>();
-            record->score = e.score;
-            record->playerName = CWString(e.name);
-            record->date = e.date;
-            table.InsertScore(std::move(record));
-        }
-        table.SaveScores();
+        testsupport::SeedLocalScores(player, entries);
         lastRecordedRank = rank;
     }
     // From a first screen that switches to the result entry at once, until it is entered.

@@ -16,6 +16,7 @@
 #include "tournament/DateText.h"
 #include "tournament/RecordKeys.h"
 #include "tournament/ScoreTable.h"
+#include "support/SeedScores.h"
 #include "tournament/ScoreTableScreen.h"
 #include "tournament/TournamentList.h"
 #include "tournament/TournamentState.h"
@@ -24,11 +25,7 @@
 #include "ui/NumberImage.h"
 
 namespace {
-struct Entry {
-    uint32_t score;
-    const char* name;
-    uint32_t date = 0;
-};
+using Entry = testsupport::SeedEntry;
 
 constexpr Colour kHighlight = 0x0FA300;
 
@@ -59,26 +56,13 @@ protected:
                           uint32_t id = 0, const char* title = "", uint32_t start = 0,
                           uint32_t end = 0)
     {
-        CTournamentList list;
-        list.LoadTournaments(CTournamentList::TournamentsPath());
         TournamentRecord t;
         t.player = CWString(player);
         t.title = CWString(title);
         t.id = id;
         t.startDate = start;
         t.endDate = end;
-        const TournamentRecord saved = *list.SaveTournament(t);
-        CScoreTable table;
-        table.LoadScores(saved);
-        for (const Entry& e : entries) {
-            auto record = std::make_unique<ScoreRecord>();
-            record->score = e.score;
-            record->playerName = CWString(e.name);
-            record->date = e.date;
-            table.InsertScore(std::move(record));
-        }
-        table.SaveScores();
-        return saved;
+        return testsupport::SeedScores(t, entries);
     }
 
     // A fresh registry: the score table and stand-ins for the screens the table leads to.

@@ -1,0 +1,18 @@
+#pragma once
+// The built game run headless on a script file, with its own store and home in a temporary folder.
+#include <string>
+#include <vector>
+
+#include "support/Process.h"
+
+namespace testsupport {
+
+// The store file such a run uses.
+std::string GameStorePath(const CTempDir& dir);
+
+// Writes `script` to the folder and runs the game on it; `extraEnv` (NAME=VALUE) is added to the
+// run's environment.
+ProcessResult PlayScript(const CTempDir& dir, const std::string& script,
+                         const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60);
+
+}  // namespace testsupport
