@@ -1,7 +1,8 @@
 #pragma once
 // CGameApp: the game's application object. Its frame is the screen framework's frame step; the
 // stylus hooks queue events on the current screen (window thread, under the input lock) and the
-// key hooks hand key and key list on, unchanged and at once, to the current screen. Typed text,
+// key hooks hand key and key list on, unchanged and at once, to the current screen (under the
+// input lock too, so that the screen cannot be deleted meanwhile). Typed text,
 // Backspace and Enter are also queued on the current screen like stylus events, for the focused
 // text box (ui/TypedInput.h).
 #include "app/AppShell.h"
