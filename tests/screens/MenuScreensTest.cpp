@@ -12,7 +12,7 @@
 #include "platform/gfx/Surface.h"
 #include "scene/ResourceCache.h"
 #include "scene/SceneFixture.h"
-#include "screens/AllScreens.h"
+#include "app/AllScreens.h"
 #include "screens/MainMenuScreen.h"
 #include "screens/MenuShared.h"
 #include "sound/SoundFixtures.h"
@@ -185,16 +185,15 @@ TEST_F(MenuScreensTest, MenuButtonsLeadToTheirScreens)
         std::vector<int32_t> stack;
         Point back;
     };
-    // The stand-ins of the screens still to come return to the menu at a tap anywhere; the game
-    // through its exit button.
-    constexpr Point kAnywhere{160, 120};
+    // The game returns through its exit button, the tournament screen through its Menu button.
     constexpr Point kGameExit{191, 226};
+    constexpr Point kTournamentMenu{25, 221};
     const Case cases[] = {
         {kStartButton, kGame, {kGame}, kGameExit},
         {kScoresButton, kScores, {kScores}, kCornerMenu},
         {kHelpButton, kHelp, {kHelp}, kCornerMenu},
         {kOptionsButton, kOptions, {kMenu, kOptions}, kCornerMenu},
-        {kTournamentsButton, kTournaments, {kTournaments}, kAnywhere},
+        {kTournamentsButton, kTournaments, {kTournaments}, kTournamentMenu},
     };
     RunSplash();
     for (const Case& c : cases) {
