@@ -157,7 +157,7 @@ TEST_F(OptionsScreenTest, LayoutOfTheControls)
         EXPECT_EQ(c.control->z, c.z);
         EXPECT_TRUE(c.control->visible && c.control->enabled);
     }
-    EXPECT_EQ(options_->volumeSlider->command, COptionsScreen::kVolume);
+    EXPECT_EQ(options_->volumeSlider->command, COptionsScreen::kVolumeCommand);
     ASSERT_EQ(options_->penListeners.Count(), 1);
     EXPECT_EQ(options_->penListeners.At(0), static_cast<CPenListener*>(options_->volumeSlider));
 
@@ -176,7 +176,7 @@ TEST_F(OptionsScreenTest, LayoutOfTheControls)
         }
         if (auto* rect = dynamic_cast<CFilledRect*>(e); rect && rect->opacity == 0) {
             ++buttons;
-            EXPECT_TRUE(rect->command == COptionsScreen::kMenu || rect->command == COptionsScreen::kStart);
+            EXPECT_TRUE(rect->command == COptionsScreen::kMenuCommand || rect->command == COptionsScreen::kStartCommand);
         }
     }
     EXPECT_EQ(labels, 5);
