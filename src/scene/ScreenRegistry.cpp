@@ -165,6 +165,18 @@ int32_t FrameStep(CSurface* backBuffer)
     return 0;
 }
 
+void LeaveAll()
+{
+    PtrVector<CScreen*>& stack = S().stack;
+    // A screen pushed but not yet entered has nothing to keep; one stacked twice is left once.
+    for (int i = stack.Count() - 1; i >= 0; --i) {
+        CScreen* screen = stack.At(i);
+        if (!screen->entered) continue;
+        screen->Leave();
+        screen->entered = false;
+    }
+}
+
 namespace {
 void QueueOnCurrent(int32_t type, int x, int y)
 {

@@ -101,6 +101,23 @@ TEST_F(ScreenFlow, PushedScreenClosingWithSuccessorStacksItAboveTheLowerScreen)
                            "Leave 5", "Create 2", "Enter 2", "Update 2"}));
 }
 
+TEST_F(ScreenFlow, LeaveAllLeavesEveryEnteredScreenTopFirstAndOnlyOnce)
+{
+    AddScreen(0);
+    AddScreen(5);
+    AddScreen(2);
+    Frame();
+    ScreenRegistry::Push(5);
+    Frame();
+    ScreenRegistry::Push(2);  // current, but not yet entered
+    Take();
+
+    ScreenRegistry::LeaveAll();
+    ScreenRegistry::LeaveAll();
+    EXPECT_EQ(Take(), (Log{"Leave 5", "Leave 0"}));
+    EXPECT_EQ(ScreenRegistry::StackIds(), (std::vector<int32_t>{0, 5, 2}));
+}
+
 TEST_F(ScreenFlow, PushOfAnUnknownIdChangesNothing)
 {
     AddScreen(0);
