@@ -7,7 +7,7 @@
 // the music. Screen-code thread only.
 #include <cstdint>
 #include "core/WString.h"
-#include "ui/RefObject.h"
+#include "core/RefObject.h"
 
 struct _Mix_Music;
 

@@ -8,7 +8,7 @@
 // effect stops every playing effect, not only this one. Screen-code thread only.
 #include <cstdint>
 #include "core/WString.h"
-#include "ui/RefObject.h"
+#include "core/RefObject.h"
 
 struct Mix_Chunk;
 

@@ -7,6 +7,7 @@
 
 #include "sound/MusicModule.h"
 #include "sound/SoundEffect.h"
+#include "sound/SoundState.h"
 
 namespace {
 
@@ -109,6 +110,11 @@ void PlayEffect(CSoundEffect* effect, bool loop)
 void StopAllEffects()
 {
     if (soundSystem.open) Mix_HaltChannel(-1);
+}
+
+void PlayClick()
+{
+    if (soundOn) PlayEffect(clickEffect, false);
 }
 
 void PlayMusic(CMusicModule* music, bool loop)

@@ -24,6 +24,8 @@ bool SoundIsOpen();
 // Starts the effect on the first free channel; dropped when all 8 are busy or it has no sample.
 void PlayEffect(CSoundEffect* effect, bool loop);
 void StopAllEffects();
+// The click that every button plays first (clickEffect), when sound is on.
+void PlayClick();
 // Starts the module on the music player; dropped while music plays or when it has no data.
 void PlayMusic(CMusicModule* music, bool loop);
 void StopMusic();

@@ -12,7 +12,7 @@
 #include "platform/gfx/Surface.h"
 #include "scene/ResourceCache.h"
 #include "scene/SceneFixture.h"
-#include "screens/AllScreens.h"
+#include "app/AllScreens.h"
 #include "screens/MainMenuScreen.h"
 #include "screens/MenuShared.h"
 #include "sound/SoundFixtures.h"
