@@ -8,7 +8,7 @@
 #include "net/GamePortNames.h"
 #include "net/NumberText.h"
 #include "net/RecordGrammar.h"
-#include "platform/net/HttpConnection.h"
+#include "tournament/HttpConnection.h"
 #include "platform/sys/LocalTime.h"
 #include "tournament/ScoreTable.h"
 #include "tournament/TournamentList.h"

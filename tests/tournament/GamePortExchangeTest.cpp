@@ -10,7 +10,7 @@
 
 #include "net/FormCodec.h"
 #include "net/GamePortNames.h"
-#include "platform/net/HttpConnection.h"
+#include "tournament/HttpConnection.h"
 #include "platform/sys/LocalTime.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PinnedLocalTime.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/net/ResponseText.h"
+#include "tournament/ResponseText.h"
 #include "tournament/GamePort.h"
 
 namespace {

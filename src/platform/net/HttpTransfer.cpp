@@ -1,12 +1,10 @@
-#include "platform/net/HttpConnection.h"
+#include "platform/net/HttpTransfer.h"
 
 #include <curl/curl.h>
 
 #include <mutex>
 #include <string_view>
 
-#include "net/RecordGrammar.h"
-#include "platform/net/ResponseText.h"
 
 namespace {
 
@@ -24,7 +22,7 @@ size_t WriteReceived(char* data, size_t size, size_t count, void* context)
     auto* sink = static_cast<WriteSink*>(context);
     const size_t bytes = size * count;
     // A short count makes curl fail the transfer: nothing past the cap is ever held.
-    if (sink->received->size() + bytes > CHttpConnection::kMaxResponseBytes) {
+    if (sink->received->size() + bytes > platform::CHttpTransfer::kMaxResponseBytes) {
         sink->overflow = true;
         return 0;
     }
@@ -82,7 +80,9 @@ curl_slist* HeaderList(const std::string& text)
 
 }  // namespace
 
-struct CHttpConnection::Handles {
+namespace platform {
+
+struct CHttpTransfer::Handles {
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
     curl_slist* headers = nullptr;
@@ -98,10 +98,10 @@ struct CHttpConnection::Handles {
 
     bool Configure(const std::atomic<bool>& cancelled)
     {
-        const char* agent = "Quillo/" QUILLO_VERSION;
+        const std::string agent = UserAgent();
         bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
                   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-                  curl_easy_setopt(easy, CURLOPT_USERAGENT, agent) == CURLE_OK &&
+                  curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str()) == CURLE_OK &&
                   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
                   curl_easy_setopt(easy, CURLOPT_PROXY, "") == CURLE_OK &&
                   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
@@ -117,26 +117,23 @@ struct CHttpConnection::Handles {
     }
 };
 
-CHttpConnection::~CHttpConnection() { Close(); }
+CHttpTransfer::~CHttpTransfer() { Close(); }
 
-bool CHttpConnection::Connect(const CWString& url, const CWString& headers, const CWString& verb)
+std::string CHttpTransfer::UserAgent() { return std::string("Quillo/") + QUILLO_VERSION; }
+
+bool CHttpTransfer::Open(const std::string& url, const std::string& headers, const std::string& verb)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     FreeHandles();
     cancelled_ = false;
-    url_ = url;
-    headers_ = headers;
-    verb_ = verb.Length() > 0 ? verb : CWString("POST");
-
-    const std::string urlText = url_.ToUtf8();
-    if (!IsHttpUrl(urlText)) return false;
+    if (!IsHttpUrl(url)) return false;
     InitCurlOnce();
     auto* handles = new Handles;
-    handles->url = urlText;
-    handles->verb = verb_.ToUtf8();
+    handles->url = url;
+    handles->verb = verb.empty() ? "POST" : verb;
     handles->easy = curl_easy_init();
     handles->multi = curl_multi_init();
-    handles->headers = HeaderList(headers_.ToUtf8());
+    handles->headers = HeaderList(headers);
     if (handles->easy == nullptr || handles->multi == nullptr || handles->headers == nullptr ||
         !handles->Configure(cancelled_)) {
         delete handles;
@@ -146,29 +143,28 @@ bool CHttpConnection::Connect(const CWString& url, const CWString& headers, cons
     return true;
 }
 
-bool CHttpConnection::Post(const CWString& body)
+bool CHttpTransfer::Send(const std::string& body, std::string& received)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (handles_ == nullptr || cancelled_) return false;
-        posting_ = true;
+        sending_ = true;
     }
-    response_ = CWString();
-    body_ = body.ToUtf8();
-    std::string received;
-    const bool arrived = Transfer(received);
+    body_ = body;
+    std::string answer;
+    const bool arrived = Transfer(answer);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        posting_ = false;
+        sending_ = false;
         if (cancelled_) FreeHandles();
     }
     if (!arrived) return false;
-    response_ = DecodeResponseBytes(std::move(received));
+    received = std::move(answer);
     return true;
 }
 
 // Runs one transfer on the multi handle until it ends or Close cancels it.
-bool CHttpConnection::Transfer(std::string& received)
+bool CHttpTransfer::Transfer(std::string& received)
 {
     CURL* easy = handles_->easy;
     CURLM* multi = handles_->multi;
@@ -195,25 +191,14 @@ bool CHttpConnection::Transfer(std::string& received)
     }
     curl_multi_remove_handle(multi, easy);
     if (!finished || cancelled_ || sink.overflow) return false;
-    // An answer cut short is judged by the protocol, as if it had ended there.
+    // An answer cut short is judged by its reader, as if it had ended there.
     return result == CURLE_OK || result == CURLE_PARTIAL_FILE;
 }
 
-bool CHttpConnection::FindField(const CWString& key, const CWString& terminator, CWString& value) const
-{
-    std::u16string found;
-    const std::u16string_view page(response_.Text(), static_cast<size_t>(response_.Length()));
-    const std::u16string_view keyText(key.Text(), static_cast<size_t>(key.Length()));
-    const std::u16string_view terminatorText(terminator.Text(), static_cast<size_t>(terminator.Length()));
-    if (!net::FindField(page, keyText, terminatorText, found)) return false;
-    value = CWString(found.c_str());
-    return true;
-}
-
-void CHttpConnection::Close()
+void CHttpTransfer::Close()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (posting_) {
+    if (sending_) {
         // The transfer runs on the owner's thread: it sees the flag when the wake-up ends its
         // wait, and frees the handles itself.
         cancelled_ = true;
@@ -223,8 +208,10 @@ void CHttpConnection::Close()
     FreeHandles();
 }
 
-void CHttpConnection::FreeHandles()
+void CHttpTransfer::FreeHandles()
 {
     delete handles_;
     handles_ = nullptr;
 }
+
+}  // namespace platform

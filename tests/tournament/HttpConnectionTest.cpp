@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/net/HttpConnection.h"
+#include "tournament/HttpConnection.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RawTcpServer.h"
 
@@ -59,7 +59,8 @@ TEST_F(HttpConnectionTest, PostsTheBodyWithItsHeadersAndKeepsTheWholeAnswer)
     EXPECT_EQ(method, "POST");
     EXPECT_EQ(body, "login=alice&pass=x&cmd=getTourList&productid=16");
     EXPECT_EQ(contentType, "application/x-www-form-urlencoded");
-    EXPECT_EQ(agent, std::string("Quillo/") + QUILLO_VERSION);
+    EXPECT_EQ(agent, platform::CHttpTransfer::UserAgent());
+    EXPECT_EQ(agent.rfind("Quillo/", 0), 0u);
     EXPECT_EQ(Units(connection.Response()), u"STATE=OK%ALIAS=alice%");
     CWString value;
     ASSERT_TRUE(connection.FindField(CWString("ALIAS"), CWString("%"), value));

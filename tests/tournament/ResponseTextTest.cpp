@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/net/ResponseText.h"
+#include "tournament/ResponseText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/net/ResponseText.h"
+#include "tournament/ResponseText.h"
 
 #include <algorithm>
 
