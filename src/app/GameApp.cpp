@@ -16,6 +16,13 @@ AppConfig GameConfig()
     return config;
 }
 
+CGameApp::CGameApp(const AppConfig& config) : CAppShell(config) { SetAppLink(&link_); }
+
+CGameApp::~CGameApp()
+{
+    if (&AppLink() == &link_) SetAppLink(nullptr);
+}
+
 int32_t CGameApp::OnFrame(CSurface& backBuffer) { return ScreenRegistry::FrameStep(&backBuffer); }
 
 int32_t CGameApp::OnKeyDown(uint32_t key, const KeyList& keyList)

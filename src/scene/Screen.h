@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/AppShell.h"
 #include "core/PtrVector.h"
 #include "scene/InputEvent.h"
 

@@ -6,7 +6,6 @@
 #include "core/RegistryStore.h"
 #include "scene/ResourceCache.h"
 #include "scene/ScreenRegistry.h"
-#include "screens/MenuShared.h"
 #include "sound/SoundService.h"
 #include "sound/SoundState.h"
 #include "tournament/DateText.h"

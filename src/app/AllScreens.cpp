@@ -1,4 +1,4 @@
-#include "screens/AllScreens.h"
+#include "app/AllScreens.h"
 
 #include <memory>
 
