@@ -1,14 +1,18 @@
 #pragma once
 // CGameApp: the game's application object. Its frame is the screen framework's frame step; the
 // stylus hooks queue events on the current screen (window thread, under the input lock) and the
-// key hooks hand key and key list on, unchanged and at once, to the current screen. Typed text,
+// key hooks hand key and key list on, unchanged and at once, to the current screen (under the
+// input lock too, so that the screen cannot be deleted meanwhile). Typed text,
 // Backspace and Enter are also queued on the current screen like stylus events, for the focused
 // text box (ui/TypedInput.h).
 #include "app/AppShell.h"
+#include "app/ShellLink.h"
 
 class CGameApp : public CAppShell {
 public:
-    explicit CGameApp(const AppConfig& config) : CAppShell(config) {}
+    // Installs the scene framework's link to this shell until destroyed.
+    explicit CGameApp(const AppConfig& config);
+    ~CGameApp() override;
 
     int32_t OnFrame(CSurface& backBuffer) override;
     int32_t OnKeyDown(uint32_t key, const KeyList& keyList) override;
@@ -17,6 +21,9 @@ public:
     int32_t OnStylusUp(int x, int y) override;
     int32_t OnStylusMove(int x, int y) override;
     int32_t OnTextInput(const char* utf8) override;
+
+private:
+    CShellLink link_;
 };
 
 // The configuration the entry point fills.

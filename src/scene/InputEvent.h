@@ -1,6 +1,7 @@
 #pragma once
-// One queued input event with the tick it was queued at: a stylus event in logical screen
-// coordinates, or a key typed on a real keyboard (x holds the UTF-16 unit or the key code; y 0).
+// The scene's input types. InputEvent: one queued input event with the tick it was queued at: a
+// stylus event in logical screen coordinates, or a key typed on a real keyboard (x holds the
+// UTF-16 unit or the key code; y 0). KeyList: the key state at the moment of a key event.
 #include <cstdint>
 
 struct InputEvent {
@@ -18,4 +19,9 @@ struct InputEvent {
     int32_t x = 0;
     int32_t y = 0;
     uint32_t tick = 0;
+};
+
+// The key state at the moment of a key event; handed on unread.
+struct KeyList {
+    uint32_t pressed = 0;
 };

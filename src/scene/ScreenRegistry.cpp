@@ -187,6 +187,18 @@ void QueueTypedText(const char16_t* text)
 
 void QueueTypedKey(int32_t key) { QueueOnCurrent(InputEvent::kTypedKey, key, 0); }
 
+void KeyDown(uint32_t key, const KeyList& keyList)
+{
+    CInputLock lock;
+    if (CScreen* screen = Current()) screen->OnKeyDown(key, keyList);
+}
+
+void KeyUp(uint32_t key, const KeyList& keyList)
+{
+    CInputLock lock;
+    if (CScreen* screen = Current()) screen->OnKeyUp(key, keyList);
+}
+
 void DispatchInput()
 {
     if (CScreen* screen = Current()) screen->DispatchInput();

@@ -16,6 +16,7 @@
 
 class CScreen;
 class CSurface;
+struct KeyList;
 
 namespace ScreenRegistry {
 
@@ -46,6 +47,12 @@ void QueueStylusMove(int x, int y);
 // kKeyEnter), queued on the current screen like stylus events.
 void QueueTypedText(const char16_t* text);
 void QueueTypedKey(int32_t key);
+// Window thread: the current screen's key operations, when there is a current screen. They run
+// under the input lock, as the stylus path does, so that DestroyAll cannot delete the screen
+// while one runs; a key operation therefore must not take the input lock itself (it may queue
+// with CScreen::AppendInput).
+void KeyDown(uint32_t key, const KeyList& keyList);
+void KeyUp(uint32_t key, const KeyList& keyList);
 // Dispatches the current screen's queued input.
 void DispatchInput();
 
