@@ -17,10 +17,10 @@
 #include "auth/Authenticator.h"
 #include "auth/PasswordHash.h"
 #include "http/GamePortHandler.h"
-#include "http/GamePortReply.h"
 #include "http/HttpServer.h"
 #include "http/ProtocolText.h"
 #include "http/StatusPage.h"
+#include "net/NumberText.h"
 #include "store/Database.h"
 
 namespace {
@@ -351,6 +351,6 @@ int CServerCli::Table(const Options& o)
     int rank = 0;
     for (const TableRow& r : rows)
         out_ << ++rank << "\t" << r.alias << "\t" << r.score << "\t"
-             << CGamePortReply::DaysText(r.days) << "\n";
+             << net::DaysText(r.days) << "\n";
     return 0;
 }

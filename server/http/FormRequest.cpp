@@ -1,52 +1,22 @@
 #include "http/FormRequest.h"
 
-namespace {
+#include <algorithm>
 
-int Hex(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-CFormRequest::Status Decode(std::string_view in, std::string& out)
-{
-    out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        char c = in[i];
-        if (c == '+') {
-            c = ' ';
-        } else if (c == '%' && i + 2 < in.size() && Hex(in[i + 1]) >= 0 && Hex(in[i + 2]) >= 0) {
-            c = static_cast<char>(Hex(in[i + 1]) * 16 + Hex(in[i + 2]));
-            i += 2;
-        }
-        if (c == '\0') return CFormRequest::Status::NulByte;
-        if (out.size() == CFormRequest::kMaxValue) return CFormRequest::Status::TooLong;
-        out.push_back(c);
-    }
-    return CFormRequest::Status::Ok;
-}
-
-}  // namespace
+#include "net/FormCodec.h"
 
 CFormRequest::Status CFormRequest::Parse(std::string_view body)
 {
     fields_.clear();
-    size_t count = 0;
-    std::string name, value;
-    while (!body.empty()) {
-        size_t amp = body.find('&');
-        std::string_view item = body.substr(0, amp);
-        body = amp == std::string_view::npos ? std::string_view() : body.substr(amp + 1);
-        if (item.empty()) continue;
-        if (++count > kMaxFields) return Status::TooManyFields;
-        size_t eq = item.find('=');
-        Status s = Decode(item.substr(0, eq), name);
-        if (s == Status::Ok && eq != std::string_view::npos) s = Decode(item.substr(eq + 1), value);
-        else value.clear();
-        if (s != Status::Ok) return s;
-        fields_.emplace(name, value);
+    // A cheap look first, so a body of thousands of fields is not decoded at all.
+    if (static_cast<size_t>(std::count(body.begin(), body.end(), '&')) > 4 * kMaxFields)
+        return Status::TooManyFields;
+    net::FormFields fields;
+    if (!net::DecodeForm(body, fields)) return Status::BadEncoding;
+    if (fields.size() > kMaxFields) return Status::TooManyFields;
+    for (auto& [name, value] : fields) {
+        if (name.find('\0') != std::string::npos || value.find('\0') != std::string::npos)
+            return Status::NulByte;
+        fields_.emplace(std::move(name), std::move(value));
     }
     return Status::Ok;
 }

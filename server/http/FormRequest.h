@@ -1,9 +1,7 @@
 #pragma once
-// CFormRequest: an application/x-www-form-urlencoded body decoded once, at the edge, with
-// limits: at most kMaxFields fields, each name and value at most kMaxValue bytes once decoded.
-// "+" is a space and "%XY" a byte; a "%" not followed by two hex digits stays a literal "%"
-// (older clients send values unencoded). A decoded NUL byte is refused: no stored text holds
-// one. The first occurrence of a name wins.
+// CFormRequest: a game-port request body decoded once, at the edge (net::DecodeForm), with
+// limits: at most kMaxFields fields, no broken escape, no decoded NUL byte (no stored text can
+// hold one). The first occurrence of a name wins.
 #include <map>
 #include <string>
 #include <string_view>
@@ -11,9 +9,8 @@
 class CFormRequest {
 public:
     static constexpr size_t kMaxFields = 32;
-    static constexpr size_t kMaxValue = 48 * 1024;
 
-    enum class Status { Ok, TooManyFields, TooLong, NulByte };
+    enum class Status { Ok, TooManyFields, BadEncoding, NulByte };
 
     Status Parse(std::string_view body);
 

@@ -7,33 +7,30 @@
 #include "game/GameLogReader.h"
 #include "game/ResultCheck.h"
 #include "http/FormRequest.h"
-#include "http/GamePortReply.h"
+#include "net/GamePortNames.h"
+#include "net/NumberText.h"
+#include "net/RecordGrammar.h"
 
 namespace {
 
 constexpr size_t kMaxNumber = 20;
 
-struct State {
-    static constexpr const char* kOk = "OK";
-    static constexpr const char* kLoginFailed = "LOGIN_FAILED";
-    static constexpr const char* kUserLocked = "USER_LOCKED";
-    static constexpr const char* kNoAlias = "USER_NO_ALIAS";
-    static constexpr const char* kExpired = "EXPIRED";
-    static constexpr const char* kGameInvalid = "GAME_INVALID";
-    static constexpr const char* kTourUnavailable = "TOUR_UNAVAILABLE";
-    static constexpr const char* kBadRequest = "BAD_REQUEST";
-    static constexpr const char* kServerError = "SERVER_ERROR";
-};
+// The server's own answers to requests it cannot serve; the game takes any STATE it does not
+// know for a failed request.
+constexpr char kStateBadRequest[] = "BAD_REQUEST";
+constexpr char kStateServerError[] = "SERVER_ERROR";
 
+// Written by hand: the writer refuses any value holding a key word, and USER_NO_ALIAS does.
+// The game reads STATE first, so that ALIAS inside it is never taken for a field.
 HttpReply StateReply(std::string_view state, int status = 200)
 {
-    CGamePortReply reply;
-    reply.AddField("STATE", state);
-    return {status, reply.Text()};
+    return {status, std::string(net::kStateKey) + "=" + std::string(state) + net::kFieldTerminator};
 }
 
-HttpReply BadRequest() { return StateReply(State::kBadRequest, 400); }
-HttpReply ServerError() { return StateReply(State::kServerError, 500); }
+HttpReply BadRequest() { return StateReply(kStateBadRequest, 400); }
+HttpReply ServerError() { return StateReply(kStateServerError, 500); }
+
+std::string Days(double days) { return net::DaysText(days); }
 
 // A whole decimal number in [low, high], nothing else.
 bool ReadInteger(const std::string* text, int64_t low, int64_t high, int64_t& out)
@@ -76,16 +73,16 @@ HttpReply CGamePortHandler::Handle(std::string_view body, std::string_view clien
 
 HttpReply CGamePortHandler::Dispatch(const CFormRequest& form, std::string_view clientAddress)
 {
-    const std::string* login = form.Find("login");
-    const std::string* password = form.Find("pass");
-    const std::string* cmd = form.Find("cmd");
+    const std::string* login = form.Find(net::kLoginParam);
+    const std::string* password = form.Find(net::kPassParam);
+    const std::string* cmd = form.Find(net::kCmdParam);
     if (!login || !password || !cmd || login->empty() || login->size() > kMaxLogin ||
         password->empty() || password->size() > kMaxPassword)
         return BadRequest();
     Request r{*login, *password, clientAddress, clock_()};
-    if (*cmd == "getTourList") return TourList(r);
-    if (*cmd == "setTourGame") return TourGame(r, form);
-    if (*cmd == "getTourTable") return TourTable(r, form);
+    if (*cmd == net::kGetTourList) return TourList(r);
+    if (*cmd == net::kSetTourGame) return TourGame(r, form);
+    if (*cmd == net::kGetTourTable) return TourTable(r, form);
     return BadRequest();
 }
 
@@ -97,8 +94,8 @@ std::optional<HttpReply> CGamePortHandler::Open(CDatabase::Mode mode, const Requ
     if (!txn) return ServerError();
     switch (auth_.Login(*txn, r.login, r.password, r.clientAddress, r.now, user)) {
     case LoginOutcome::Ok: return std::nullopt;
-    case LoginOutcome::Failed: return StateReply(State::kLoginFailed);
-    case LoginOutcome::Locked: return StateReply(State::kUserLocked);
+    case LoginOutcome::Failed: return StateReply(net::kStateLoginFailed);
+    case LoginOutcome::Locked: return StateReply(net::kStateUserLocked);
     case LoginOutcome::Error: break;
     }
     return ServerError();
@@ -109,7 +106,7 @@ std::optional<HttpReply> CGamePortHandler::FindBegunTour(CDbTransaction& txn, in
 {
     DbStatus found = txn.FindTour(id, tour);
     if (found == DbStatus::Failed) return ServerError();
-    if (found == DbStatus::NotFound || tour.start > now) return StateReply(State::kTourUnavailable);
+    if (found == DbStatus::NotFound || tour.start > now) return StateReply(net::kStateTourUnavailable);
     return std::nullopt;
 }
 
@@ -118,17 +115,17 @@ HttpReply CGamePortHandler::TourList(const Request& r)
     std::unique_ptr<CDbTransaction> txn;
     UserRow user;
     if (auto early = Open(CDatabase::Mode::Read, r, txn, user)) return *early;
-    if (user.alias.empty()) return StateReply(State::kNoAlias);
+    if (user.alias.empty()) return StateReply(net::kStateUserNoAlias);
     std::vector<TourRow> tours;
     if (txn->ListTours(r.now, tours) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
         return ServerError();
-    CGamePortReply reply;
+    net::CRecordWriter reply;
     for (const TourRow& t : tours)
-        reply.AddRecord({std::to_string(t.id), t.title, "-", CGamePortReply::DaysText(t.days),
-                         CGamePortReply::DaysText(double(t.start - r.now) / 86400.0), "-",
+        reply.AddRecord({std::to_string(t.id), t.title, "-", Days(t.days),
+                         Days(double(t.start - r.now) / 86400.0), "-",
                          std::to_string(t.seed)});
-    reply.AddField("STATE", State::kOk);
-    reply.AddField("ALIAS", user.alias);
+    reply.AddField(net::kStateKey, net::kStateOk);
+    reply.AddField(net::kAliasKey, user.alias);
     return {200, reply.Text()};
 }
 
@@ -136,29 +133,29 @@ HttpReply CGamePortHandler::TourGame(const Request& r, const CFormRequest& form)
 {
     int64_t tourId = 0, score = 0;
     double days = 0;
-    const std::string* log = form.Find("log");
-    if (!ReadInteger(form.Find("tour"), 0, INT32_MAX, tourId) ||
-        !ReadInteger(form.Find("score"), 0, UINT32_MAX, score) ||
-        !ReadDays(form.Find("time"), days) || !log || log->size() > CGameLogReader::kMaxText)
+    const std::string* log = form.Find(net::kLogParam);
+    if (!ReadInteger(form.Find(net::kTourParam), 0, INT32_MAX, tourId) ||
+        !ReadInteger(form.Find(net::kScoreParam), 0, UINT32_MAX, score) ||
+        !ReadDays(form.Find(net::kTimeParam), days) || !log || log->size() > CGameLogReader::kMaxText)
         return BadRequest();
     std::unique_ptr<CDbTransaction> txn;
     UserRow user;
     if (auto early = Open(CDatabase::Mode::Write, r, txn, user)) return *early;
     TourRow tour;
     if (auto early = FindBegunTour(*txn, tourId, r.now, tour)) return *early;
-    if (r.now >= tour.End()) return StateReply(State::kExpired);
+    if (r.now >= tour.End()) return StateReply(net::kStateExpired);
     if (!CResultCheck::Valid(*log, static_cast<uint32_t>(score), days, tour, r.now))
-        return StateReply(State::kGameInvalid);
+        return StateReply(net::kStateGameInvalid);
     ResultRow result{tour.id, user.id, static_cast<uint32_t>(score), days, *log};
     if (txn->SaveBestResult(result) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
         return ServerError();
-    return StateReply(State::kOk);
+    return StateReply(net::kStateOk);
 }
 
 HttpReply CGamePortHandler::TourTable(const Request& r, const CFormRequest& form)
 {
     int64_t tourId = 0;
-    if (!ReadInteger(form.Find("tour"), 0, INT32_MAX, tourId)) return BadRequest();
+    if (!ReadInteger(form.Find(net::kTourParam), 0, INT32_MAX, tourId)) return BadRequest();
     std::unique_ptr<CDbTransaction> txn;
     UserRow user;
     if (auto early = Open(CDatabase::Mode::Read, r, txn, user)) return *early;
@@ -167,9 +164,9 @@ HttpReply CGamePortHandler::TourTable(const Request& r, const CFormRequest& form
     if (auto early = FindBegunTour(*txn, tourId, r.now, tour)) return *early;
     if (txn->ReadTable(tour.id, tour.size, rows) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
         return ServerError();
-    CGamePortReply reply;
+    net::CRecordWriter reply;
     for (const TableRow& row : rows)
-        reply.AddRecord({row.alias, std::to_string(row.score), CGamePortReply::DaysText(row.days)});
-    reply.AddField("STATE", State::kOk);
+        reply.AddRecord({row.alias, std::to_string(row.score), Days(row.days)});
+    reply.AddField(net::kStateKey, net::kStateOk);
     return {200, reply.Text()};
 }

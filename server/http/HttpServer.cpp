@@ -4,12 +4,7 @@
 
 #include "http/ConnectionQueue.h"
 #include "http/StatusPage.h"
-
-namespace {
-
-constexpr const char* kGamePortPath = "/kevor/kvGamePort.jsp";
-
-}  // namespace
+#include "net/GamePortNames.h"
 
 CHttpServer::CHttpServer(CGamePortHandler& handler, CStatusPage& page, size_t threads)
     : handler_(handler), page_(page), threads_(threads), server_(std::make_unique<httplib::Server>())
@@ -32,7 +27,7 @@ CHttpServer::~CHttpServer() = default;
 
 void CHttpServer::Route()
 {
-    server_->Post(kGamePortPath, [this](const httplib::Request& req, httplib::Response& res) {
+    server_->Post(std::string("/") + net::kGamePortPath, [this](const httplib::Request& req, httplib::Response& res) {
         HttpReply reply = handler_.Handle(req.body, req.remote_addr);
         res.status = reply.status;
         res.set_content(reply.body, "text/plain; charset=utf-8");

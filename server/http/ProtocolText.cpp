@@ -1,8 +1,8 @@
 #include "http/ProtocolText.h"
 
-#include <algorithm>
-#include <cctype>
-#include <string>
+#include <cstdint>
+
+#include "net/RecordGrammar.h"
 
 bool IsValidUtf8(std::string_view text)
 {
@@ -28,10 +28,6 @@ bool IsSafeProtocolText(std::string_view text, size_t maxBytes)
 {
     if (text.empty() || text.size() > maxBytes || !IsValidUtf8(text)) return false;
     for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '#' || c == '<' || c == '%')
-            return false;
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return upper.find("STATE") == std::string::npos && upper.find("ALIAS") == std::string::npos;
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return net::CRecordWriter::IsWritable(text);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // What a text the server sends to the game (a title, an alias) may hold: valid UTF-8 of at
-// most `maxBytes` bytes, no control characters, none of the grammar's marks "#", "<", "%",
-// and neither key word STATE nor ALIAS in any case, which the game would take for the answer's
-// own fields.
+// most `maxBytes` bytes, no control characters, and nothing the game's record reader would
+// misread (net::CRecordWriter::IsWritable).
 #include <cstddef>
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #include "http/StatusPage.h"
 
-#include "http/GamePortReply.h"
+#include "net/NumberText.h"
 
 std::string CStatusPage::Escape(std::string_view text)
 {
@@ -36,7 +36,7 @@ HttpReply CStatusPage::Render()
                 "<tr><th>Player</th><th>Score</th><th>Days</th></tr>\n";
         for (const TableRow& r : rows)
             html += "<tr><td>" + Escape(r.alias) + "</td><td>" + std::to_string(r.score) +
-                    "</td><td>" + CGamePortReply::DaysText(r.days) + "</td></tr>\n";
+                    "</td><td>" + net::DaysText(r.days) + "</td></tr>\n";
         html += "</table>\n";
     }
     html += "</body></html>\n";
