@@ -17,4 +17,9 @@ ProcessResult PlayScript(const CTempDir& dir, const std::string& script,
                       o);
 }
 
+nlohmann::json ReadDump(const std::string& path)
+{
+    return nlohmann::json::parse(ReadTextFile(path), nullptr, false);
+}
+
 }  // namespace testsupport
