@@ -3,12 +3,17 @@
 // stylus hooks queue events on the current screen (window thread, under the input lock) and the
 // key hooks hand key and key list on, unchanged and at once, to the current screen. Typed text,
 // Backspace and Enter are also queued on the current screen like stylus events, for the focused
-// text box (ui/TypedInput.h).
+// text box (ui/TypedInput.h); every key press is queued besides as a shortcut key, and the
+// window losing the focus as an event of its own, for the screen to act on in its frame.
 #include "app/AppShell.h"
 
 class CGameApp : public CAppShell {
 public:
     explicit CGameApp(const AppConfig& config) : CAppShell(config) {}
+
+    // Whether losing the focus is handed on to the current screen (a level pauses); on unless
+    // --no-auto-pause. Set before Run.
+    void UseAutoPause(bool on) { autoPause_ = on; }
 
     int32_t OnFrame(CSurface& backBuffer) override;
     int32_t OnKeyDown(uint32_t key, const KeyList& keyList) override;
@@ -17,6 +22,10 @@ public:
     int32_t OnStylusUp(int x, int y) override;
     int32_t OnStylusMove(int x, int y) override;
     int32_t OnTextInput(const char* utf8) override;
+    int32_t OnFocusLost() override;
+
+private:
+    bool autoPause_ = true;
 };
 
 // The configuration the entry point fills.

@@ -46,6 +46,10 @@ void QueueStylusMove(int x, int y);
 // kKeyEnter), queued on the current screen like stylus events.
 void QueueTypedText(const char16_t* text);
 void QueueTypedKey(int32_t key);
+// Window thread: a key press for the current screen's shortcuts, and the window losing the
+// focus; handled on the frame thread when the screen dispatches its input.
+void QueueCommandKey(uint32_t key);
+void QueueFocusLost();
 // Dispatches the current screen's queued input.
 void DispatchInput();
 

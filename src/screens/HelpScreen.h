@@ -10,7 +10,7 @@ public:
     static constexpr int32_t kMenu = 301;
     static constexpr int32_t kStart = 302;
 
-    CHelpScreen() : CScreen(kId) {}
+    CHelpScreen() : CScreen(kId) { escapeCommands = {kMenu}; }
 
     void Create() override;
     void Destroy() override {}

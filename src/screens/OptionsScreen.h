@@ -20,7 +20,7 @@ public:
     static constexpr int32_t kStart = 302;
     static constexpr int32_t kVolume = 777;
 
-    COptionsScreen() : CScreen(kId) {}
+    COptionsScreen() : CScreen(kId) { escapeCommands = {kMenu}; }
 
     void Create() override;
     void Destroy() override {}

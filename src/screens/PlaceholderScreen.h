@@ -9,7 +9,10 @@ class CPlaceholderScreen : public CScreen {
 public:
     static constexpr int32_t kTapArea = 1;
 
-    CPlaceholderScreen(int32_t id, const char16_t* caption) : CScreen(id), caption_(caption) {}
+    CPlaceholderScreen(int32_t id, const char16_t* caption) : CScreen(id), caption_(caption)
+    {
+        escapeCommands = {kTapArea};
+    }
 
     void Create() override;
     void Destroy() override {}
