@@ -7,7 +7,7 @@
 // Frame thread only. Whoever keeps a pointer beyond the screen's list holds its own reference.
 #include <cstdint>
 
-#include "ui/RefObject.h"
+#include "core/RefObject.h"
 
 class CAction : public CRefObject {
 public:

@@ -1,8 +1,6 @@
 #include "anim/CaretPulseAction.h"
 
-#include "ui/TextBox.h"
-
-CCaretPulseAction::CCaretPulseAction(CTextBox* box_, int /*duration*/) : box(box_) {}
+CCaretPulseAction::CCaretPulseAction(CCaretHolder* box_, int /*duration*/) : box(box_) {}
 
 void CCaretPulseAction::Step(uint32_t now)
 {

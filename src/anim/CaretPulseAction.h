@@ -5,12 +5,19 @@
 // pausable. The box owns the action, so the action's pointer to it is not counted.
 #include "anim/Action.h"
 
-class CTextBox;
+// What the pulse drives; the text box is one, and the action needs to know no more of it.
+class CCaretHolder {
+public:
+    virtual void SetCaretOpacity(uint32_t opacity) = 0;
+
+protected:
+    ~CCaretHolder() = default;
+};
 
 class CCaretPulseAction : public CAction {
 public:
     // The duration is not used: the pulse runs until it is finished.
-    CCaretPulseAction(CTextBox* box, int duration);
+    CCaretPulseAction(CCaretHolder* box, int duration);
 
     void Step(uint32_t now) override;
     void Finish() override { finished = true; }
@@ -18,5 +25,5 @@ public:
     // The opacity at tick now.
     static uint32_t OpacityAt(uint32_t now);
 
-    CTextBox* box;
+    CCaretHolder* box;
 };

@@ -59,6 +59,17 @@ void CScoreFlightAction::Finish()
     }
 }
 
+void CScoreFlightAction::Discard()
+{
+    while (flights.Count() > 0) {
+        CFlyAction* flight = flights.At(0);
+        flights.RemoveFirst();
+        flight->Finish();
+        screen->RemoveAction(flight);
+        flight->Release(true);  // the last reference: its element leaves the screen with it
+    }
+}
+
 void CScoreFlightAction::Pause(uint32_t now)
 {
     CPausableAction::Pause(now);
@@ -75,7 +86,8 @@ void CScoreFlightAction::Collect(int32_t index)
 {
     CFlyAction* flight = flights.At(index);
     flights.RemoveAt(index);
-    const auto* number = static_cast<CNumberImage*>(flight->element);
-    scoreLabel->SetValue(scoreLabel->GetValue() + number->GetValue());
+    const int32_t points = static_cast<CNumberImage*>(flight->element)->GetValue();
     flight->Release(true);
+    if (onLanded) onLanded(points);
+    else scoreLabel->SetValue(scoreLabel->GetValue() + points);
 }

@@ -18,6 +18,7 @@
 #include "platform/gfx/Surface.h"
 #include "platform/presenter/Presenter.h"
 #include "platform/sys/Event.h"
+#include "scene/InputEvent.h"
 
 class CDisplay;
 class CAppShell;
@@ -32,11 +33,6 @@ struct AppConfig {
     uint32_t displayMode = 0;
     int32_t wantDoubleClicks = 0;
     int32_t iconId = 0;
-};
-
-// The key state at the moment of a key event; handed on unread.
-struct KeyList {
-    uint32_t pressed = 0;
 };
 
 // What the main thread does while the frame thread runs. Without one, the shell pumps the

@@ -17,7 +17,10 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, std::string& out, s
     auto* headlessFlag = app.add_flag("--headless", headless, "Run without a window, on a virtual clock");
     app.add_option("--script", script, "Headless: run commands from FILE ('-' for standard input)")
         ->needs(headlessFlag);
-    app.add_option("--now", now, "Headless: local time to start from, seconds since 1970");
+    // Later date arithmetic adds ticks and converts to local time; beyond 2^40 s (some 34,000
+    // years) that could overflow, so such times are refused rather than clamped or wrapped.
+    app.add_option("--now", now, "Headless: local time to start from, seconds since 1970")
+        ->check(CLI::Range(int64_t{0}, kMaxNow));
     app.add_option("--start-tick", startTick, "Headless: tick count to start from");
 
     app.footer("Keys:\n"

@@ -14,7 +14,8 @@ struct CommandLine {
     std::string server;     // empty: $QUILLO_SERVER, else string 302
     bool headless = false;
     std::string script;     // "-" reads standard input
-    std::optional<int64_t> now;  // pinned local time (seconds since 1970) for headless runs
+    static constexpr int64_t kMaxNow = int64_t{1} << 40;
+    std::optional<int64_t> now;  // pinned local time (seconds since 1970, 0..kMaxNow) for headless runs
     uint32_t startTick = 1000000;
 
     // nullopt: go on and run. Otherwise the process exit status; text for the user has been

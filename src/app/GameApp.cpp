@@ -2,7 +2,6 @@
 
 #include "core/WString.h"
 #include "scene/InputEvent.h"
-#include "scene/Screen.h"
 #include "scene/ScreenRegistry.h"
 
 AppConfig GameConfig()
@@ -17,6 +16,13 @@ AppConfig GameConfig()
     return config;
 }
 
+CGameApp::CGameApp(const AppConfig& config) : CAppShell(config) { SetAppLink(&link_); }
+
+CGameApp::~CGameApp()
+{
+    if (&AppLink() == &link_) SetAppLink(nullptr);
+}
+
 int32_t CGameApp::OnFrame(CSurface& backBuffer) { return ScreenRegistry::FrameStep(&backBuffer); }
 
 int32_t CGameApp::OnKeyDown(uint32_t key, const KeyList& keyList)
@@ -25,13 +31,13 @@ int32_t CGameApp::OnKeyDown(uint32_t key, const KeyList& keyList)
     if (key == InputEvent::kKeyBackspace || key == InputEvent::kKeyEnter)
         ScreenRegistry::QueueTypedKey(static_cast<int32_t>(key));
     ScreenRegistry::QueueCommandKey(key);
-    if (CScreen* screen = ScreenRegistry::Current()) screen->OnKeyDown(key, keyList);
+    ScreenRegistry::KeyDown(key, keyList);
     return 0;
 }
 
 int32_t CGameApp::OnKeyUp(uint32_t key, const KeyList& keyList)
 {
-    if (CScreen* screen = ScreenRegistry::Current()) screen->OnKeyUp(key, keyList);
+    ScreenRegistry::KeyUp(key, keyList);
     return 0;
 }
 

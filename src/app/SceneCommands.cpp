@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -12,6 +11,7 @@
 #include "app/ScriptDriver.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/VirtualClock.h"
+#include "platform/sys/WholeFile.h"
 #include "scene/Screen.h"
 #include "scene/ScreenRegistry.h"
 #include "ui/Visual.h"
@@ -87,10 +87,9 @@ bool IsShown(int32_t id)
 ScriptResult Dump(CScriptContext&, const ScriptArgs& args)
 {
     if (args.rest.empty()) return ScriptResult::Usage("usage: dump FILE");
-    std::ofstream file(args.rest);
-    if (!file) return ScriptResult::Error("cannot write " + args.rest);
-    file << DumpScene().dump() << '\n';
-    if (!file.flush()) return ScriptResult::Error("cannot write " + args.rest);
+    const std::string text = DumpScene().dump() + '\n';
+    std::string reason;
+    if (!platform::WriteWholeFile(args.rest, text.data(), text.size(), reason)) return ScriptResult::Error(reason);
     return ScriptResult::Ok();
 }
 

@@ -19,7 +19,7 @@
 #include "platform/store/StorePath.h"
 #include "platform/sys/LocalTime.h"
 #include "platform/sys/ResourceDir.h"
-#include "screens/AllScreens.h"
+#include "app/AllScreens.h"
 #include "sound/SoundService.h"
 
 namespace {

@@ -89,6 +89,8 @@ void CGameScreen::Create()
 
     scoreFlight = new CScoreFlightAction(this, scoreLabel);
     scoreFlight->AddRef();
+    // A landing bonus is score like any other: the best label must follow it too.
+    scoreFlight->onLanded = [this](int32_t points) { AddScore(points); };
     AddAction(scoreFlight);
     scoreFlight->StartAt(platform::TickCount());
     std::srand(platform::TickCount());
@@ -155,7 +157,7 @@ void CGameScreen::Enter()
     // A game quit while paused must not start paused.
     paused = false;
     pauseButton->SetSourceRect(0, 0, 18, 22);
-    soundButton->SetSourceRect(GetVolume() > 0 ? 0 : kSecondFrame, 0, 18, 22);
+    ShowSoundButton();
     EmptyBoard();
     preview.HideAll();
     if (MusicWanted()) {
@@ -189,6 +191,8 @@ void CGameScreen::ResetPlay()
 {
     gameLog.reset();
     DropTimers();
+    // A bonus still flying belongs to the game being left, not to the next one.
+    scoreFlight->Discard();
     if (paused) {
         // Quitting from the pause: the flights and shatters run on in the next game.
         paused = false;
@@ -452,13 +456,15 @@ void CGameScreen::ShowPaused()
 
 void CGameScreen::ToggleSound()
 {
-    if (GetVolume() > 0) {
-        SetVolume(0);
-        soundButton->SetSourceRect(kSecondFrame, 0, 18, 22);
-    } else {
-        SetVolume(static_cast<int>(savedVolume));
-        soundButton->SetSourceRect(savedVolume > 0 ? 0 : kSecondFrame, 0, 18, 22);
-    }
+    SetVolume(GetVolume() > 0 ? 0 : static_cast<int>(savedVolume));
+    ShowSoundButton();
+}
+
+void CGameScreen::ShowSoundButton()
+{
+    // The picture says what the player will hear: with sound off in the options, nothing.
+    const bool audible = soundOn && GetVolume() > 0;
+    soundButton->SetSourceRect(audible ? 0 : kSecondFrame, 0, 18, 22);
 }
 
 void CGameScreen::ShowMessage(const CWString& text, uint32_t ms)

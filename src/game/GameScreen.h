@@ -162,5 +162,6 @@ private:
     void DropTimers();
     void EmptyCell(int index);
     void SetBallsVisible(bool show);
+    void ShowSoundButton();
     bool MusicWanted() const;
 };

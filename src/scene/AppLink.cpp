@@ -1,6 +1,5 @@
 #include "scene/AppLink.h"
 
-#include "app/AppShell.h"
 #include "platform/clock/Clock.h"
 
 namespace {
@@ -8,28 +7,13 @@ constexpr uint32_t kFrameMs = 33;  // a frame at the shell's starting rate
 CAppLink* installed = nullptr;
 }  // namespace
 
-CSurface* CAppLink::BackBuffer()
-{
-    CAppShell* app = RunningApp();
-    return app ? &app->BackBuffer() : nullptr;
-}
+CSurface* CAppLink::BackBuffer() { return nullptr; }
 
-void CAppLink::Present()
-{
-    if (CAppShell* app = RunningApp()) app->PresentFromWait();
-    else platform::Sleep(kFrameMs);
-}
+void CAppLink::Present() { platform::Sleep(kFrameMs); }
 
-void CAppLink::RequestQuit()
-{
-    if (CAppShell* app = RunningApp()) app->RequestQuit();
-}
+void CAppLink::RequestQuit() {}
 
-bool CAppLink::QuitRequested()
-{
-    CAppShell* app = RunningApp();
-    return app && app->QuitRequested();
-}
+bool CAppLink::QuitRequested() { return false; }
 
 void SetAppLink(CAppLink* link) { installed = link; }
 

@@ -1,7 +1,8 @@
 #pragma once
-// One queued input event with the tick it was queued at: a stylus event in logical screen
-// coordinates, a key typed on a real keyboard (x holds the UTF-16 unit or the key code; y 0), a
-// shortcut key or a window event.
+// The scene's input types. InputEvent: one queued input event with the tick it was queued at: a
+// stylus event in logical screen coordinates, a key typed on a real keyboard (x holds the UTF-16
+// unit or the key code; y 0), a shortcut key or a window event. KeyList: the key state at the
+// moment of a key event.
 #include <cstdint>
 
 struct InputEvent {
@@ -24,4 +25,9 @@ struct InputEvent {
     int32_t x = 0;
     int32_t y = 0;
     uint32_t tick = 0;
+};
+
+// The key state at the moment of a key event; handed on unread.
+struct KeyList {
+    uint32_t pressed = 0;
 };

@@ -12,13 +12,12 @@
 // - penListeners: see every raw stylus event; not counted (they are parts of held elements).
 // - inputQueue: stylus events and typed keys queued by the window thread under the input lock.
 //
-// Threads: the window thread only queues input (QueueStylus*) and calls the key operations;
-// everything else runs on the thread that runs screen code, one at a time.
+// Threads: the window thread only queues input (QueueStylus*) and calls the key operations
+// (under the input lock, which they must not take again); everything else runs on the thread that runs screen code, one at a time.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/AppShell.h"
 #include "core/PtrVector.h"
 #include "scene/InputEvent.h"
 

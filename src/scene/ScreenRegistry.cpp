@@ -189,6 +189,18 @@ void QueueTypedKey(int32_t key) { QueueOnCurrent(InputEvent::kTypedKey, key, 0);
 void QueueCommandKey(uint32_t key) { QueueOnCurrent(InputEvent::kCommandKey, static_cast<int32_t>(key), 0); }
 void QueueFocusLost() { QueueOnCurrent(InputEvent::kFocusLost, 0, 0); }
 
+void KeyDown(uint32_t key, const KeyList& keyList)
+{
+    CInputLock lock;
+    if (CScreen* screen = Current()) screen->OnKeyDown(key, keyList);
+}
+
+void KeyUp(uint32_t key, const KeyList& keyList)
+{
+    CInputLock lock;
+    if (CScreen* screen = Current()) screen->OnKeyUp(key, keyList);
+}
+
 void DispatchInput()
 {
     if (CScreen* screen = Current()) screen->DispatchInput();

@@ -16,6 +16,7 @@
 
 class CScreen;
 class CSurface;
+struct KeyList;
 
 namespace ScreenRegistry {
 
@@ -50,6 +51,12 @@ void QueueTypedKey(int32_t key);
 // focus; handled on the frame thread when the screen dispatches its input.
 void QueueCommandKey(uint32_t key);
 void QueueFocusLost();
+// Window thread: the current screen's key operations, when there is a current screen. They run
+// under the input lock, as the stylus path does, so that DestroyAll cannot delete the screen
+// while one runs; a key operation therefore must not take the input lock itself (it may queue
+// with CScreen::AppendInput).
+void KeyDown(uint32_t key, const KeyList& keyList);
+void KeyUp(uint32_t key, const KeyList& keyList);
 // Dispatches the current screen's queued input.
 void DispatchInput();
 

@@ -1,9 +1,6 @@
 #pragma once
-// What the menu screens share: the label font, loaded by the splash, and the click that every
-// button plays first. The font belongs to the resource cache (borrowed).
+// What the menu screens share: the label font, loaded by the splash. The font belongs to the
+// resource cache (borrowed). The click every button plays first is PlayClick (sound/).
 class CBitmapFont;
 
 extern CBitmapFont* labelFont;  // GIF 123: labels of the menus, tables and tournaments
-
-// Plays the click when sound is on.
-void PlayClick();

@@ -6,10 +6,11 @@
 // Created with a count of 0 by the music cache, which holds the reference. Destroying it stops
 // the music. Screen-code thread only.
 #include <cstdint>
-#include "core/WString.h"
-#include "ui/RefObject.h"
+#include <memory>
 
-struct _Mix_Music;
+#include "core/RefObject.h"
+#include "core/WString.h"
+#include "platform/audio/Audio.h"
 
 class CMusicModule : public CRefObject {
 public:
@@ -19,10 +20,10 @@ public:
     uint32_t ResourceId() const { return resourceId_; }
     const CWString& ResourceType() const { return resourceType_; }
     // The loaded module; null when loading failed.
-    _Mix_Music* Module() const { return module_; }
+    const CAudioModule* Module() const { return module_.get(); }
 
 private:
     uint32_t resourceId_;
     CWString resourceType_;
-    _Mix_Music* module_ = nullptr;
+    std::unique_ptr<CAudioModule> module_;
 };

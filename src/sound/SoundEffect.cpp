@@ -1,15 +1,11 @@
 #include "sound/SoundEffect.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "platform/sys/ResourceDir.h"
-#include "sound/SoundService.h"
 
 namespace {
 
@@ -20,7 +16,7 @@ bool HasTag(const std::vector<uint8_t>& b, size_t at, const char* tag)
     return b.size() >= at + 4 && std::equal(tag, tag + 4, b.begin() + at);
 }
 
-// Only what the game's effects are made of: SDL would also take stereo, floats and other
+// Only what the game's effects are made of: the mixer would also take stereo, floats and other
 // containers, which no effect resource may be.
 bool IsEffectWave(const std::vector<uint8_t>& b)
 {
@@ -43,15 +39,14 @@ std::vector<uint8_t> ReadFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-Mix_Chunk* LoadSample(const std::string& path)
+std::unique_ptr<CAudioSample> LoadSample(const std::string& path)
 {
     // The sample is converted to the open output's format, so there is nothing to load into
-    // while the service is closed.
-    if (path.empty() || !SoundIsOpen()) return nullptr;
+    // while the output is closed.
+    if (path.empty() || !audio::Current().IsOpen()) return nullptr;
     const std::vector<uint8_t> bytes = ReadFile(path);
     if (!IsEffectWave(bytes)) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    return audio::Current().LoadWave(bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -64,6 +59,6 @@ CSoundEffect::CSoundEffect(uint32_t resourceId, const char16_t* resourceType)
 
 CSoundEffect::~CSoundEffect()
 {
-    StopAllEffects();
-    if (sample_) Mix_FreeChunk(sample_);
+    // Every effect, as the sound kit did: no channel may go on playing a freed sample.
+    audio::Current().StopEffects();
 }

@@ -7,10 +7,11 @@
 // Created with a count of 0 by the effect cache, which holds the reference. Destroying any
 // effect stops every playing effect, not only this one. Screen-code thread only.
 #include <cstdint>
-#include "core/WString.h"
-#include "ui/RefObject.h"
+#include <memory>
 
-struct Mix_Chunk;
+#include "core/RefObject.h"
+#include "core/WString.h"
+#include "platform/audio/Audio.h"
 
 class CSoundEffect : public CRefObject {
 public:
@@ -20,10 +21,10 @@ public:
     uint32_t ResourceId() const { return resourceId_; }
     const CWString& ResourceType() const { return resourceType_; }
     // The decoded sample in the output's format; null when loading failed.
-    Mix_Chunk* Sample() const { return sample_; }
+    const CAudioSample* Sample() const { return sample_.get(); }
 
 private:
     uint32_t resourceId_;
     CWString resourceType_;
-    Mix_Chunk* sample_ = nullptr;
+    std::unique_ptr<CAudioSample> sample_;
 };

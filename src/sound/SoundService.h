@@ -1,7 +1,8 @@
 #pragma once
-// The sound service: one process-wide sound system over SDL_mixer. Music (one player) and
-// effects (8 channels) mix together on SDL's audio thread; every call here comes from the
-// screen-code thread, and SDL_mixer takes its own lock around each play, stop and mix step.
+// The sound service: one process-wide sound system over the platform's mixer (audio::Current()).
+// Music (one player) and effects (8 channels) mix together on the mixer's own thread; every call
+// here comes from the screen-code thread, and the mixer takes its own lock around each play, stop
+// and mix step.
 //
 // Nothing here reports failure. When the output cannot be opened the service stays closed and
 // every play and stop call does nothing, so the game runs on without sound.
@@ -24,6 +25,8 @@ bool SoundIsOpen();
 // Starts the effect on the first free channel; dropped when all 8 are busy or it has no sample.
 void PlayEffect(CSoundEffect* effect, bool loop);
 void StopAllEffects();
+// The click that every button plays first (clickEffect), when sound is on.
+void PlayClick();
 // Starts the module on the music player; dropped while music plays or when it has no data.
 void PlayMusic(CMusicModule* music, bool loop);
 void StopMusic();
@@ -37,8 +40,3 @@ int GetMusicVolume();
 void SetVolume(int level);
 // The larger of the two.
 int GetVolume();
-
-// A level (0..255, out-of-range counting as 255) on SDL_mixer's scales, rounded: effects use
-// the whole 0..128, music only 0..64, where the module backend's gain is still proportional.
-int EffectsMixerVolume(int level);
-int MusicMixerVolume(int level);

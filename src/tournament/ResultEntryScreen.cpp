@@ -1,6 +1,7 @@
 #include "tournament/ResultEntryScreen.h"
 
 #include "core/RegistryStore.h"
+#include "platform/store/StoreTransaction.h"
 #include "scene/ResourceCache.h"
 #include "scene/ScreenRegistry.h"
 #include "sound/SoundState.h"
@@ -115,8 +116,13 @@ void CResultEntryScreen::StoreName()
     nameBox->GetText(name);
     record_->playerName = name;
     tournament_->player = name;
-    WriteString(KeyAt(tournament_->path), u"TOURNAMENT_PLAYER", name);
-    table->SaveScores();
+    {
+        // The player and the record's name agree in the store whatever happens between them.
+        platform::StoreTransaction scope;
+        WriteString(KeyAt(tournament_->path), u"TOURNAMENT_PLAYER", name);
+        table->SaveScores();
+        scope.Commit();
+    }
     record_ = nullptr;
     tournament_ = nullptr;
     table.reset();

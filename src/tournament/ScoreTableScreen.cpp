@@ -74,11 +74,6 @@ CWString FittedText(const CWString& text, const CBitmapFont* font, int spacing, 
     while (length > 0 && width(text.Left(length)) > maxWidth) --length;
     return text.Left(length);
 }
-
-void PlayClick()
-{
-    if (soundOn) PlayEffect(clickEffect, false);
-}
 }  // namespace
 
 // Lifecycle

@@ -6,6 +6,7 @@
 #include "scene/Screen.h"
 #include "scene/ScreenRegistry.h"
 #include "sound/SoundService.h"
+#include "sound/SoundState.h"
 #include "ui/FilledRect.h"
 #include "ui/Label.h"
 #include "ui/TextBox.h"
@@ -244,5 +245,6 @@ void CKeyboard::SwitchSet()
 
 void CKeyboard::Play(CSoundEffect* sound)
 {
-    if (sound) PlayEffect(sound, false);
+    // Sound switched off in the options means silent, keys included.
+    if (sound && soundOn) PlayEffect(sound, false);
 }

@@ -74,7 +74,7 @@ public:
     int32_t currentSet = 0;
     bool shiftOnce = false;
     CSoundEffect* clickSound = nullptr;  // borrowed
-    CSoundEffect* errorSound = nullptr;  // borrowed
+    CSoundEffect* errorSound = nullptr;  // borrowed; neither plays while soundOn is clear
 
 private:
     CKeyboard(CScreen* screen, int32_t commandBase);

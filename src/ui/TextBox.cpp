@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "anim/CaretPulseAction.h"
 #include "platform/gfx/Surface.h"
 #include "scene/Screen.h"
 #include "scene/ScreenRegistry.h"

@@ -14,12 +14,13 @@
 //
 // Typing (TypeChar, AppendText, Backspace) changes the text only through SetText, so each change
 // re-measures it. Screen-code thread only.
+#include "anim/CaretPulseAction.h"
 #include "core/WString.h"
 #include "ui/Label.h"
 
 class CAction;
 
-class CTextBox : public CLabel {
+class CTextBox : public CLabel, public CCaretHolder {
 public:
     CTextBox(const CWString& text, int x, int y, int z, int width, int height, int spacing);
     ~CTextBox() override;
@@ -33,7 +34,7 @@ public:
     void Measure() override;
 
     virtual void SetCaret(bool show, Colour colour, int width, int height);
-    virtual void SetCaretOpacity(uint32_t opacity) { caretOpacity = opacity; }
+    void SetCaretOpacity(uint32_t opacity) override { caretOpacity = opacity; }
     // The colour is kept whether or not the box is shown; the fill drops to opacity 128.
     virtual void SetBorder(bool show, Colour colour);
     virtual void SetFillOpacity(uint32_t opacity) { fillOpacity = opacity; }

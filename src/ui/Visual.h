@@ -12,7 +12,7 @@
 
 #include "core/WString.h"
 #include "platform/gfx/GfxTypes.h"
-#include "ui/RefObject.h"
+#include "core/RefObject.h"
 
 class CSurface;
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "app/GameApp.h"
 #include "scene/SceneFixture.h"
 
@@ -15,6 +20,27 @@ public:
 
 private:
     Log& events_;
+};
+
+// Its key hook stays inside until released, as a slow hook would while the program ends.
+class CSlowKeyScreen : public CLogScreen {
+public:
+    CSlowKeyScreen(Log& log, std::promise<void>& inside, std::shared_future<void> release,
+                   std::atomic<int>& deletions)
+        : CLogScreen(0, log), inside_(inside), release_(std::move(release)), deletions_(deletions)
+    {
+    }
+    ~CSlowKeyScreen() override { ++deletions_; }
+    void OnKeyDown(uint32_t, const KeyList&) override
+    {
+        inside_.set_value();
+        release_.wait();
+    }
+
+private:
+    std::promise<void>& inside_;
+    std::shared_future<void> release_;
+    std::atomic<int>& deletions_;
 };
 }  // namespace
 
@@ -64,4 +90,23 @@ TEST_F(GameApp, ShortcutsAndFocusLossWaitForTheFrameInOrderWithTaps)
     app.OnFocusLost();
     app.OnFrame(*app_.BackBuffer());
     EXPECT_EQ(Take(), (Log{"Update 0"})) << "without auto-pause the screen never hears of it";
+}
+
+TEST_F(GameApp, AKeyHookInProgressKeepsItsScreenFromBeingDeleted)
+{
+    CGameApp app(GameConfig());
+    std::promise<void> inside, release;
+    std::atomic<int> deletions{0};
+    ScreenRegistry::AddScreen(new CSlowKeyScreen(log_, inside, release.get_future().share(), deletions));
+    app.OnFrame(*app_.BackBuffer());
+
+    std::thread window([&] { app.OnKeyDown('A', KeyList{}); });
+    inside.get_future().wait();
+    std::thread frame([] { ScreenRegistry::DestroyAll(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(deletions.load(), 0) << "the screen was deleted under a running key hook";
+    release.set_value();
+    window.join();
+    frame.join();
+    EXPECT_EQ(deletions.load(), 1);
 }

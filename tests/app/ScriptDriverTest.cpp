@@ -203,10 +203,19 @@ TEST_F(ScriptDriverTest, ShotWritesTheLastFrame)
 {
     testsupport::CTempDir dir;
     const std::string path = dir.File("shot one.png");
-    EXPECT_EQ(RunScript("wait 20\nshot " + path + "\nshot " + dir.File("missing/x.png") + "\n", true), 0);
-    const std::string replies = replies_.str();
-    EXPECT_EQ(replies.substr(0, 6), "ok\nok\n");
-    EXPECT_EQ(replies.substr(6, 19), "error cannot write ");
+    EXPECT_EQ(RunScript("wait 20\nshot " + path + "\nshot " + dir.File("missing/x.png") + "\nshot /dev/full\n",
+                        true),
+              0);
+    std::istringstream replies(replies_.str());
+    std::string line;
+    std::getline(replies, line);
+    EXPECT_EQ(line, "ok");
+    std::getline(replies, line);
+    EXPECT_EQ(line, "ok");
+    std::getline(replies, line);
+    EXPECT_EQ(line.substr(0, 19), "error cannot write ") << line;
+    std::getline(replies, line);
+    EXPECT_EQ(line.substr(0, 28), "error cannot write /dev/full") << "a failed write is no success";
     EXPECT_FALSE(testsupport::ReadTextFile(path).empty());
 }
 

@@ -7,6 +7,7 @@
 #include "game/GameFixture.h"
 #include "platform/presenter/KeyCode.h"
 #include "sound/SoundService.h"
+#include "sound/SoundState.h"
 #include "tournament/ScoreTable.h"
 #include "tournament/TournamentList.h"
 #include "ui/ImageVisual.h"
@@ -91,9 +92,25 @@ TEST_F(GameScreenTest, ClearingTheBoardEndsTheLevelAndTheBonusArrivesOnlyAfterIt
 
     Run(1480);
     EXPECT_EQ(game->Score(), 2430) << "the bonus is still flying";
+    EXPECT_EQ(game->bestLabel->GetValue(), 2430);
     Run(60);
     EXPECT_EQ(game->Score(), 12430);
-    EXPECT_EQ(game->bestLabel->GetValue(), 2430) << "the best score follows only scores added by bursts";
+    EXPECT_EQ(game->bestLabel->GetValue(), 12430) << "the best score follows the bonus as well";
+}
+
+TEST_F(GameScreenTest, ABonusStillFlyingWhenThePlayerQuitsIsNotPaidToTheNextGame)
+{
+    FillAllButDomino(2, 2, 3, 3);
+    TapCell(2, 3);
+    Run(1000);
+    const int elements = game->elements.Count();
+
+    game->Leave();
+    EXPECT_EQ(game->elements.Count(), elements - 1) << "the flying number leaves with the game";
+    game->Enter();
+    Run(2000);
+    EXPECT_EQ(game->Score(), 0);
+    EXPECT_EQ(game->bestLabel->GetValue(), 0);
 }
 
 TEST_F(GameScreenTest, PlacingTheLastPieceOfTheQuotaStartsTheNextLevel)
@@ -226,6 +243,47 @@ TEST_F(GameScreenTest, MKeyMutesAndUnmutesAsTheSoundButton)
     EXPECT_EQ(GetVolume(), 200);
     SetVolume(255);
 }
+
+struct SoundButtonCase {
+    const char* name;
+    bool soundOn;
+    int volume;
+    int taps;
+    int32_t frameX;  // 0 shows sound on, 18 off
+};
+
+const SoundButtonCase kSoundButtonCases[] = {
+    {"SoundOn", true, 200, 0, 0},
+    {"SoundOnMutedInGame", true, 200, 1, 18},
+    {"SoundOnUnmutedAgain", true, 200, 2, 0},
+    {"SoundOnAtVolumeZero", true, 0, 0, 18},
+    {"SoundOffInTheOptions", false, 200, 0, 18},
+    {"SoundOffMutedAndUnmuted", false, 200, 2, 18},
+};
+
+class SoundButtonTest : public GameScreenTest, public ::testing::WithParamInterface<SoundButtonCase> {
+protected:
+    ~SoundButtonTest() override
+    {
+        soundOn = savedSoundOn_;
+        SetVolume(255);
+    }
+    bool savedSoundOn_ = soundOn;
+};
+
+TEST_P(SoundButtonTest, TheSoundButtonShowsWhatThePlayerWillHear)
+{
+    const SoundButtonCase& c = GetParam();
+    game->Leave();
+    soundOn = c.soundOn;
+    SetVolume(c.volume);
+    game->Enter();
+    for (int i = 0; i < c.taps; ++i) game->OnTap(game->soundArea, 240, 223);
+    EXPECT_EQ(game->soundButton->srcX, c.frameX);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SoundButtonTest, ::testing::ValuesIn(kSoundButtonCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameScreenTest, TimeRunningOutEndsTheGameAndRecordsIt)
 {

@@ -3,8 +3,6 @@
 // the menu tune are long test sounds, so "still playing" means "was started".
 #include <gtest/gtest.h>
 
-#include <SDL_mixer.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,10 +10,11 @@
 #include "platform/gfx/Surface.h"
 #include "scene/ResourceCache.h"
 #include "scene/SceneFixture.h"
-#include "screens/AllScreens.h"
+#include "app/AllScreens.h"
 #include "screens/MainMenuScreen.h"
 #include "screens/MenuShared.h"
 #include "sound/SoundFixtures.h"
+#include "platform/audio/Audio.h"
 #include "sound/SoundService.h"
 #include "sound/SoundState.h"
 #include "support/TempStore.h"
@@ -78,8 +77,8 @@ protected:
         CScreen* s = ScreenRegistry::Current();
         return s ? s->id : -1;
     }
-    static bool ClickPlaying() { return Mix_Playing(-1) > 0; }
-    static bool MusicPlaying() { return Mix_PlayingMusic() != 0; }
+    static bool ClickPlaying() { return audio::Current().EffectsPlaying() > 0; }
+    static bool MusicPlaying() { return audio::Current().ModulePlaying(); }
 
     CAudioDriver driver_{"dummy"};
     CTempResources resources_;
@@ -185,16 +184,15 @@ TEST_F(MenuScreensTest, MenuButtonsLeadToTheirScreens)
         std::vector<int32_t> stack;
         Point back;
     };
-    // The stand-ins of the screens still to come return to the menu at a tap anywhere; the game
-    // through its exit button.
-    constexpr Point kAnywhere{160, 120};
+    // The game returns through its exit button, the tournament screen through its Menu button.
     constexpr Point kGameExit{191, 226};
+    constexpr Point kTournamentMenu{25, 221};
     const Case cases[] = {
         {kStartButton, kGame, {kGame}, kGameExit},
         {kScoresButton, kScores, {kScores}, kCornerMenu},
         {kHelpButton, kHelp, {kHelp}, kCornerMenu},
         {kOptionsButton, kOptions, {kMenu, kOptions}, kCornerMenu},
-        {kTournamentsButton, kTournaments, {kTournaments}, kAnywhere},
+        {kTournamentsButton, kTournaments, {kTournaments}, kTournamentMenu},
     };
     RunSplash();
     for (const Case& c : cases) {

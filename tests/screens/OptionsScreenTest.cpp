@@ -3,8 +3,7 @@
 // long test sounds, so "playing" means "was started".
 #include <gtest/gtest.h>
 
-#include <SDL_mixer.h>
-
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "screens/OptionsScreen.h"
 #include "screens/Settings.h"
 #include "sound/SoundFixtures.h"
+#include "platform/audio/Audio.h"
 #include "sound/SoundService.h"
 #include "sound/SoundState.h"
 #include "support/TempStore.h"
@@ -122,8 +122,8 @@ protected:
                 options_->musicToggle->IsChecked(), options_->burstToggle->IsChecked(),
                 options_->hidingToggle->IsChecked()};
     }
-    static bool Clicked() { return Mix_Playing(-1) > 0; }
-    static bool MusicPlays() { return Mix_PlayingMusic() != 0; }
+    static bool Clicked() { return audio::Current().EffectsPlaying() > 0; }
+    static bool MusicPlays() { return audio::Current().ModulePlaying(); }
 
     CAudioDriver driver_{"dummy"};
     CTempResources resources_;
@@ -350,5 +350,5 @@ TEST_F(OptionsScreenTest, TheMenuBallClicksAndLeaves)
     Tap(kMenuBall);
     EXPECT_TRUE(Clicked());
     EXPECT_TRUE(options_->closeRequested);
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_FALSE(audio::Current().ModulePlaying());
 }

@@ -2,13 +2,12 @@
 // tests read back. The driver is paced at 1 ms per buffer, so a second of sound takes a small
 // fraction of a second.
 //
-// Each test is a script of steps run inside SDL_mixer's post-mix callback, between two buffers:
+// Each test is a script of steps run inside the mixer's output observer, between two buffers:
 // that pins every play and volume change to a known frame of the output, however the threads
 // are scheduled (SDL's audio lock is recursive, so the service may be called there).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/audio/Audio.h"
 #include "sound/MusicModule.h"
 #include "sound/SoundEffect.h"
 #include "sound/SoundFixtures.h"
@@ -48,11 +48,9 @@ public:
     {
         OpenSound();
         if (!SoundIsOpen()) return false;
-        Uint16 format = 0;
         int channels = 0;
-        Mix_QuerySpec(&rate_, &format, &channels);
-        if (format != AUDIO_S16SYS || channels != 2) return false;
-        Mix_SetPostMix(&CDiskOutput::AfterBuffer, this);
+        if (!audio::Current().OutputFormat(rate_, channels) || channels != 2) return false;
+        audio::Current().ObserveOutput(&CDiskOutput::AfterBuffer, this);
         return true;
     }
 
@@ -75,7 +73,7 @@ public:
     std::vector<int16_t> Close()
     {
         CloseSound();
-        Mix_SetPostMix(nullptr, nullptr);
+        audio::Current().ObserveOutput(nullptr, nullptr);
         std::ifstream in(file_, std::ios::binary);
         const std::vector<char> raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         constexpr size_t kFrameBytes = 2 * sizeof(int16_t);
@@ -94,7 +92,7 @@ public:
     size_t Frames(int ms) const { return static_cast<size_t>(rate_) * ms / 1000; }
 
 private:
-    static void SDLCALL AfterBuffer(void* self, Uint8*, int len)
+    static void AfterBuffer(void* self, uint8_t*, int len)
     {
         static_cast<CDiskOutput*>(self)->Advance(static_cast<size_t>(len) / (2 * sizeof(int16_t)));
     }

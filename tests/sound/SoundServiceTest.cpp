@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "platform/audio/MixerAudio.h"
 #include "platform/sys/ResourceDir.h"
 #include "sound/MusicModule.h"
 #include "sound/SoundEffect.h"
@@ -44,7 +44,8 @@ struct Held {
     T* object;
 };
 
-int ChannelsPlaying() { return Mix_Playing(-1); }
+CAudio& Mixer() { return audio::Current(); }
+int ChannelsPlaying() { return Mixer().EffectsPlaying(); }
 
 }  // namespace
 
@@ -82,8 +83,8 @@ TEST(SoundVolume, LevelsAndTheirLoudness)
         EXPECT_EQ(GetEffectsVolume(), c.wantEffects);
         EXPECT_EQ(GetMusicVolume(), c.wantMusic);
         EXPECT_EQ(GetVolume(), c.wantVolume);
-        EXPECT_EQ(Mix_Volume(-1, -1), c.wantMixerEffects);
-        EXPECT_EQ(Mix_VolumeMusic(-1), c.wantMixerMusic);
+        EXPECT_EQ(CMixerAudio::MixerEffectsVolume(), c.wantMixerEffects);
+        EXPECT_EQ(CMixerAudio::MixerMusicVolume(), c.wantMixerMusic);
     }
     CloseSound();
 }
@@ -100,7 +101,7 @@ TEST(SoundVolume, SetVolumeSetsBothAndOpeningResetsToFull)
     ASSERT_TRUE(SoundIsOpen()) << SDL_GetError();
     EXPECT_EQ(GetEffectsVolume(), 255);
     EXPECT_EQ(GetMusicVolume(), 255);
-    EXPECT_EQ(Mix_Volume(-1, -1), MIX_MAX_VOLUME);
+    EXPECT_EQ(CMixerAudio::MixerEffectsVolume(), 128);
     CloseSound();
 }
 
@@ -111,8 +112,8 @@ TEST(SoundVolume, MixerScalesAreProportional)
         int (*map)(int);
         int full;
     };
-    const Scale scales[] = {{"effects", EffectsMixerVolume, MIX_MAX_VOLUME},
-                            {"music", MusicMixerVolume, MIX_MAX_VOLUME / 2}};
+    const Scale scales[] = {{"effects", CMixerAudio::EffectsScale, 128},
+                            {"music", CMixerAudio::MusicScale, 64}};
     for (const Scale& s : scales) {
         int previous = -1;
         for (int level = 0; level <= 255; ++level) {
@@ -134,11 +135,10 @@ TEST(SoundLifecycle, OpensAtElevenKilohertzWithEightEffectChannels)
     OpenSound();
     ASSERT_TRUE(SoundIsOpen()) << SDL_GetError();
     int rate = 0, channels = 0;
-    Uint16 format = 0;
-    ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
+    ASSERT_TRUE(Mixer().OutputFormat(rate, channels));
     EXPECT_EQ(rate, 11025);
     EXPECT_EQ(channels, 2);
-    EXPECT_EQ(Mix_AllocateChannels(-1), 8);
+    EXPECT_EQ(Mixer().EffectChannels(), 8);
     CloseSound();
 }
 
@@ -149,10 +149,10 @@ TEST(SoundLifecycle, OpenAndCloseTwice)
         OpenSound();
         OpenSound();
         EXPECT_TRUE(SoundIsOpen()) << round;
-        EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 1) << "opened once only";
+        EXPECT_TRUE(Mixer().IsOpen()) << "opened once only";
         CloseSound();
         EXPECT_FALSE(SoundIsOpen());
-        EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+        EXPECT_FALSE(Mixer().IsOpen());
         CloseSound();
         EXPECT_FALSE(SoundIsOpen());
     }
@@ -200,7 +200,7 @@ TEST_F(SoundServiceTest, MissingResourcesPlayNothing)
     PlayEffect(effect.object, true);
     PlayMusic(music.object, true);
     EXPECT_EQ(ChannelsPlaying(), 0);
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_FALSE(Mixer().ModulePlaying());
 }
 
 TEST_F(SoundServiceTest, OnlyMonoPcmWavesGiveASample)
@@ -259,11 +259,11 @@ TEST_F(SoundServiceTest, EffectsTakeTheFirstFreeChannelAndAreDroppedWhenAllAreBu
     for (int i = 0; i < 8; ++i) PlayEffect(first.object, true);
     PlayEffect(second.object, true);
     EXPECT_EQ(ChannelsPlaying(), 8);
-    for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(Mix_GetChunk(ch), first.object->Sample()) << ch;
+    for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(Mixer().EffectOn(ch), first.object->Sample()) << ch;
 
-    Mix_HaltChannel(3);
+    Mixer().StopEffect(3);
     PlayEffect(second.object, true);
-    EXPECT_EQ(Mix_GetChunk(3), second.object->Sample());
+    EXPECT_EQ(Mixer().EffectOn(3), second.object->Sample());
 
     StopAllEffects();
     EXPECT_EQ(ChannelsPlaying(), 0);
@@ -294,13 +294,13 @@ TEST_F(SoundServiceTest, SecondModuleIsDroppedWhileTheFirstPlays)
 
     PlayMusic(menu.object, true);
     PlayMusic(game.object, true);
-    ASSERT_EQ(Mix_PlayingMusic(), 1);
-    EXPECT_STREQ(Mix_GetMusicTitle(nullptr), "menu tune");
+    ASSERT_TRUE(Mixer().ModulePlaying());
+    EXPECT_EQ(Mixer().ModuleTitle(), "menu tune");
 
     StopMusic();
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_FALSE(Mixer().ModulePlaying());
     PlayMusic(game.object, true);
-    EXPECT_STREQ(Mix_GetMusicTitle(nullptr), "game tune");
+    EXPECT_EQ(Mixer().ModuleTitle(), "game tune");
 }
 
 TEST_F(SoundServiceTest, AtVolumeZeroTheMusicWaitsAndStillHoldsThePlayer)
@@ -313,18 +313,18 @@ TEST_F(SoundServiceTest, AtVolumeZeroTheMusicWaitsAndStillHoldsThePlayer)
     SetVolume(0);
     PlayMusic(menu.object, true);
     PlayMusic(game.object, true);
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_FALSE(Mixer().ModulePlaying());
     SetVolume(100);
-    ASSERT_EQ(Mix_PlayingMusic(), 1);
-    EXPECT_STREQ(Mix_GetMusicTitle(nullptr), "menu tune");
+    ASSERT_TRUE(Mixer().ModulePlaying());
+    EXPECT_EQ(Mixer().ModuleTitle(), "menu tune");
 
     // Muting holds the module where it is; it is still the one playing.
     SetVolume(0);
-    EXPECT_EQ(Mix_PausedMusic(), 1);
+    EXPECT_TRUE(Mixer().ModulePaused());
     PlayMusic(game.object, true);
     SetVolume(100);
-    EXPECT_EQ(Mix_PausedMusic(), 0);
-    EXPECT_STREQ(Mix_GetMusicTitle(nullptr), "menu tune");
+    EXPECT_FALSE(Mixer().ModulePaused());
+    EXPECT_EQ(Mixer().ModuleTitle(), "menu tune");
 
     // Stopping forgets a waiting module.
     SetVolume(0);
@@ -332,7 +332,7 @@ TEST_F(SoundServiceTest, AtVolumeZeroTheMusicWaitsAndStillHoldsThePlayer)
     PlayMusic(game.object, true);
     StopMusic();
     SetVolume(100);
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_FALSE(Mixer().ModulePlaying());
 }
 
 TEST_F(SoundServiceTest, DestroyingAModuleStopsTheMusic)
@@ -342,9 +342,9 @@ TEST_F(SoundServiceTest, DestroyingAModuleStopsTheMusic)
     Held<CMusicModule> menu(150, u"PTMOD");
     Held<CMusicModule> game(149, u"PTMOD");
     PlayMusic(menu.object, true);
-    ASSERT_EQ(Mix_PlayingMusic(), 1);
+    ASSERT_TRUE(Mixer().ModulePlaying());
     game.Release();
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_FALSE(Mixer().ModulePlaying());
 }
 
 TEST_F(SoundServiceTest, ObjectsOutlivingTheServiceAreFreedSafely)

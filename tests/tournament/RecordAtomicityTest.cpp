@@ -1,14 +1,12 @@
 // A record is written whole or not at all: a write that fails half-way through SaveScores,
 // SaveTournament or ClearScores leaves the store as it was before the call.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <string>
 
 #include "core/RegistryStore.h"
-#include "platform/store/SqliteStore.h"
-#include "platform/store/Store.h"
+#include "support/StoreFaults.h"
 #include "support/TempStore.h"
 #include "tournament/RecordKeys.h"
 #include "tournament/ScoreTable.h"
@@ -24,19 +22,6 @@ protected:
         currentTournamentId = 0;
         CTournamentList list;
         local_ = *list.OpenCurrentTournament();
-    }
-
-    // From now on every write of the value `name` fails inside the store.
-    static void FailWritesOf(const char* name)
-    {
-        const std::string sql = std::string("CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON registry_values"
-                                            " WHEN NEW.name = '") + name + "' COLLATE NOCASE"
-                                " BEGIN SELECT RAISE(ABORT, 'injected'); END;";
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(platform::CurrentStore()->Handle(), sql.c_str(), nullptr, nullptr, &error),
-                  SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
     }
 
     static std::unique_ptr<ScoreRecord> Score(uint32_t score, const char* name)
@@ -73,7 +58,7 @@ protected:
 TEST_F(RecordAtomicity, SaveScoresFailingOnItsLastValueStoresNothing)
 {
     StoreOneScore(local_);
-    FailWritesOf("SCORE_LOG");
+    testsupport::FailWritesOf("SCORE_LOG");
     CScoreTable table;
     table.LoadScores(local_);
     table.InsertScore(Score(90, "new"));
@@ -90,7 +75,7 @@ TEST_F(RecordAtomicity, SaveScoresFailingOnItsLastValueStoresNothing)
 
 TEST_F(RecordAtomicity, SaveTournamentFailingHalfWayCreatesNoKey)
 {
-    FailWritesOf("TOURNAMENT_MAX_RECORDS");
+    testsupport::FailWritesOf("TOURNAMENT_MAX_RECORDS");
     CTournamentList list;
     list.LoadTournaments(CTournamentList::TournamentsPath());
     TournamentRecord online;
@@ -109,7 +94,7 @@ TEST_F(RecordAtomicity, SaveTournamentFailingHalfWayCreatesNoKey)
 TEST_F(RecordAtomicity, ClearScoresFailingToRewriteTheTournamentKeepsTheScores)
 {
     StoreOneScore(local_);
-    FailWritesOf("TOURNAMENT_MAX_RECORDS");
+    testsupport::FailWritesOf("TOURNAMENT_MAX_RECORDS");
     CScoreTable table;
     table.LoadScores(local_);
     table.ClearScores();

@@ -10,6 +10,7 @@
 #include "platform/sys/ResourceDir.h"
 #include "scene/SceneFixture.h"
 #include "sound/SoundState.h"
+#include "support/StoreFaults.h"
 #include "support/TempStore.h"
 #include "tournament/DateText.h"
 #include "tournament/RecordKeys.h"
@@ -185,6 +186,18 @@ TEST_F(ResultEntryScreenTest, OkStoresTheTypedNameAndTheTableHighlightsIt)
     EXPECT_EQ(StoredRecord(1).score, 500u);
     EXPECT_EQ(StoredRecord(0).playerName.ToUtf8(), "Ann");
     EXPECT_EQ(StoredPlayer().ToUtf8(), "joe B");
+}
+
+TEST_F(ResultEntryScreenTest, OkWhoseScoresCannotBeStoredKeepsTheOldNameInBothPlaces)
+{
+    Seed("Player", {{10, "Player"}}, 0);
+    Open();
+    TapKey('x');
+    testsupport::FailWritesOf("SCORE_LOG");
+    Tap(kOkX, kOkY);
+    SettleOnTable();
+    EXPECT_EQ(StoredRecord(0).playerName.ToUtf8(), "Player");
+    EXPECT_EQ(StoredPlayer().ToUtf8(), "Player") << "the tournament's player must match its record";
 }
 
 TEST_F(ResultEntryScreenTest, EnterOnARealKeyboardIsOk)

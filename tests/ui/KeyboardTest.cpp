@@ -7,6 +7,7 @@
 #include "platform/sys/ResourceDir.h"
 #include "scene/ResourceCache.h"
 #include "ui/FilledRect.h"
+#include "sound/SoundState.h"
 #include "ui/Label.h"
 #include "ui/WidgetFixture.h"
 
@@ -242,6 +243,21 @@ TEST_F(Keyboard, SoundsFollowTheOutcomeAndTheDefaultErrorSoundIsNone)
     Tap({"Caps", "Caps", "a", "BS"});
     EXPECT_EQ(CTestSounds::Playing(sounds.click), 4);
     EXPECT_EQ(CTestSounds::Playing(sounds.error), 1);
+}
+
+TEST_F(Keyboard, WithSoundSwitchedOffNoKeyMakesASound)
+{
+    CTestSounds sounds;
+    ASSERT_TRUE(sounds.Ready());
+    keyboard_->clickSound = sounds.click;
+    keyboard_->errorSound = sounds.error;
+    const bool saved = soundOn;
+    soundOn = false;
+    Tap({"a", "Shift", "Caps", "BS", "BS"});
+    soundOn = saved;
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(CTestSounds::Playing(sounds.click), 0);
+    EXPECT_EQ(CTestSounds::Playing(sounds.error), 0);
 }
 
 TEST_F(Keyboard, AKeyFlashesFor70Milliseconds)

@@ -2,13 +2,13 @@
 // Shared fixture of the widget tests: the scene fixture's virtual clock and fake application,
 // with a logging screen (id 1) current from the start, and an optional sound service on SDL's
 // dummy driver with two long effects whose playing channels can be counted.
-#include <SDL_mixer.h>
 
 #include <memory>
 
 #include "scene/SceneFixture.h"
 #include "sound/SoundEffect.h"
 #include "sound/SoundFixtures.h"
+#include "platform/audio/Audio.h"
 #include "sound/SoundService.h"
 #include "ui/Keyboard.h"
 #include "ui/TextBox.h"
@@ -55,10 +55,7 @@ public:
     // Channels playing this effect.
     static int Playing(const CSoundEffect* effect)
     {
-        int count = 0;
-        for (int channel = 0; channel < 8; ++channel)
-            count += Mix_Playing(channel) && Mix_GetChunk(channel) == effect->Sample();
-        return count;
+        return audio::Current().EffectsPlaying(effect->Sample());
     }
 
     CSoundEffect* click;

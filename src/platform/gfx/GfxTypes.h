@@ -20,6 +20,9 @@ constexpr int32_t kOk = 0;
 constexpr int32_t kFail = static_cast<int32_t>(0x80004005u);
 constexpr int32_t kInvalidArgs = static_cast<int32_t>(0xC8660010u);
 
+// A text's pen position, which may run past what an int holds, as a width.
+constexpr int ClampToInt(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int>(v); }
+
 // BltFast flags
 constexpr uint32_t kBltKeySrc = 1;   // leave out the source's colour key
 constexpr uint32_t kBltOpacity = 4;  // blend with BltFx::opacity

@@ -4,42 +4,73 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "platform/gfx/Blit.h"
 #include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/PictureHeader.h"
 
 namespace gfx {
 namespace {
-// Larger pictures than this are not ours; refusing them keeps a corrupt header from asking for
-// gigabytes.
-constexpr int kMaxSide = 16384;
+
+bool AcceptedSize(int width, int height)
+{
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+           int64_t{width} * height <= kMaxPixels;
+}
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxFileBytes) return false;
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
+}
+
+int32_t CopyPixels(SDL_Surface* rgb, DecodedImage& image)
+{
+    if (!AcceptedSize(rgb->w, rgb->h) || SDL_LockSurface(rgb) != 0) return kFail;
+    image.width = rgb->w;
+    image.height = rgb->h;
+    image.pixels.resize(static_cast<size_t>(rgb->w) * rgb->h);
+    const auto* row = static_cast<const uint8_t*>(rgb->pixels);
+    for (int y = 0; y < rgb->h; ++y, row += rgb->pitch) {
+        uint32_t* out = image.pixels.data() + static_cast<size_t>(y) * rgb->w;
+        std::memcpy(out, row, static_cast<size_t>(rgb->w) * sizeof(uint32_t));
+        for (int x = 0; x < rgb->w; ++x) out[x] &= kRgbMask;
+    }
+    SDL_UnlockSurface(rgb);
+    return kOk;
+}
+
 }  // namespace
 
 int32_t DecodeImage(const std::string& path, DecodedImage& image)
 {
     image = {};
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes)) return kFail;
+    return DecodeImageData(bytes.data(), bytes.size(), image);
+}
+
+int32_t DecodeImageData(const uint8_t* data, size_t size, DecodedImage& image)
+{
+    image = {};
+    int width = 0, height = 0;
+    if (size > kMaxFileBytes || !ReadPictureSize(data, size, width, height) || !AcceptedSize(width, height))
+        return kFail;
+    SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_Surface* loaded = source ? IMG_Load_RW(source, 1) : nullptr;
     if (!loaded) return kFail;
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
     SDL_FreeSurface(loaded);
     if (!rgb) return kFail;
-
-    int32_t status = kFail;
-    if (rgb->w > 0 && rgb->h > 0 && rgb->w <= kMaxSide && rgb->h <= kMaxSide &&
-        SDL_LockSurface(rgb) == 0) {
-        image.width = rgb->w;
-        image.height = rgb->h;
-        image.pixels.resize(static_cast<size_t>(rgb->w) * rgb->h);
-        const auto* row = static_cast<const uint8_t*>(rgb->pixels);
-        for (int y = 0; y < rgb->h; ++y, row += rgb->pitch) {
-            uint32_t* out = image.pixels.data() + static_cast<size_t>(y) * rgb->w;
-            std::memcpy(out, row, static_cast<size_t>(rgb->w) * sizeof(uint32_t));
-            for (int x = 0; x < rgb->w; ++x) out[x] &= kRgbMask;
-        }
-        SDL_UnlockSurface(rgb);
-        status = kOk;
-    }
+    const int32_t status = CopyPixels(rgb, image);
     SDL_FreeSurface(rgb);
+    if (status != kOk) image = {};
     return status;
 }
 

@@ -1,11 +1,21 @@
 #pragma once
-// Decoding of picture files (GIF, JPEG and whatever else SDL2_image reads) into XRGB8888 pixels.
+// Decoding of picture files (GIF, JPEG, PNG, BMP) into XRGB8888 pixels.
 // Needs no SDL_Init; safe to call from any one thread at a time.
+//
+// The size a header declares is checked before anything is decoded: pictures wider or taller
+// than kMaxSide, or with more than kMaxPixels, are refused (the game's largest is 3013 pixels
+// wide, and 320 x 240 in area), so a damaged or hostile header cannot make the decoder ask for
+// gigabytes. So are files over kMaxFileBytes.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace gfx {
+
+inline constexpr int kMaxSide = 4096;
+inline constexpr int64_t kMaxPixels = int64_t{1} << 20;
+inline constexpr size_t kMaxFileBytes = size_t{16} << 20;
 
 struct DecodedImage {
     std::vector<uint32_t> pixels;  // width * height, row after row, X byte 0
@@ -13,8 +23,10 @@ struct DecodedImage {
     int height = 0;
 };
 
-// Decodes the file at path. On failure (missing, unreadable, not a picture) answers a negative
-// status and leaves image empty.
+// Decodes the file at path. On failure (missing, unreadable, not a picture, too large) answers a
+// negative status and leaves image empty.
 int32_t DecodeImage(const std::string& path, DecodedImage& image);
+// The same for a picture file's bytes in memory.
+int32_t DecodeImageData(const uint8_t* data, size_t size, DecodedImage& image);
 
 }  // namespace gfx

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/gfx/BitmapFont.h"
 #include "platform/gfx/Blit.h"
 #include "platform/gfx/BuiltinFont.h"
 #include "platform/gfx/ImageDecoder.h"
@@ -21,8 +20,6 @@ namespace {
 constexpr int kMaxSide = 16384;
 
 bool IsInverted(const Rect& r) { return r.right < r.left || r.bottom < r.top; }
-
-int ClampToInt(int64_t v) { return static_cast<int>(std::min<int64_t>(v, INT32_MAX)); }
 
 }  // namespace
 
@@ -149,33 +146,6 @@ int32_t CSurface::DrawRect(const Rect* rect, Colour colour)
 
 // Text
 
-int32_t CSurface::DrawText(int x, int y, const char16_t* text, const CBitmapFont* font,
-                           uint32_t flags, int* width)
-{
-    if (width) *width = 0;
-    if (!text || !font) return kInvalidArgs;
-    Rect fallback;
-    if (!font->GlyphRect(u'?', fallback)) return gfx::kFail;  // no font was made from the strip
-    const bool draw = !(flags & gfx::kTextMeasure);
-    const bool useKey = font->HasColorKey();
-    const uint32_t key = gfx::ToPixel(font->GetColorKey());
-
-    int64_t pen = 0;
-    for (const char16_t* p = text; *p; ++p) {
-        Rect glyph;
-        const bool known = font->GlyphRect(*p, glyph);
-        const int64_t at = x + pen;
-        if (draw && known && y < height_ && at < width_ && at + glyph.Width() > 0) {
-            // Row 0 holds the glyph markers, never ink.
-            const Rect ink = {glyph.left, glyph.top + 1, glyph.right, glyph.bottom};
-            gfx::Blit(*this, static_cast<int>(at), y + 1, *font, ink, useKey, key, 255);
-        }
-        pen += known ? glyph.Width() : fallback.Width();
-    }
-    if (width) *width = ClampToInt(pen);
-    return kOk;
-}
-
 int32_t CSurface::DrawText(int x, int y, const char16_t* text, Colour colour, uint32_t flags,
                            int* width)
 {
@@ -192,6 +162,6 @@ int32_t CSurface::DrawText(int x, int y, const char16_t* text, Colour colour, ui
                           gfx::kBuiltinGlyphWidth, gfx::kBuiltinFontHeight, pixel);
         }
     }
-    if (width) *width = ClampToInt(pen);
+    if (width) *width = gfx::ClampToInt(pen);
     return kOk;
 }

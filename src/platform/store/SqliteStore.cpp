@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cassert>
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -146,6 +148,25 @@ std::string InspectionUri(const std::string& path)
     return uri + (NonEmptyFile(path + "-wal") ? "?mode=ro" : "?immutable=1");
 }
 
+// A damaged page would make later reads fail, and a caller taking that for "nothing stored"
+// would write over what is there. The store is small, so the whole check is cheap.
+bool PagesDamaged(sqlite3* db, std::string& why)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    const auto* verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : nullptr;
+    const bool damaged = verdict == nullptr || std::string(verdict) != "ok";
+    if (damaged) {
+        // The report may run over several lines; the message is one.
+        std::string detail = verdict ? verdict : sqlite3_errmsg(db);
+        detail = detail.substr(0, detail.find('\n'));
+        why = "its pages are damaged (" + detail + ")";
+    }
+    sqlite3_finalize(stmt);
+    return damaged;
+}
+
 // Looks at the file without writing to it. For Unusable, `why` says what is wrong.
 FileState InspectFile(const std::string& path, std::string& why)
 {
@@ -178,6 +199,7 @@ FileState InspectFile(const std::string& path, std::string& why)
         else if (appId != kApplicationId) why = "it is a database of another program";
         else if (version > kSchemaVersion) why = "it was written by a newer version";
         else if (version != kSchemaVersion || ourTables != 2) why = "its tables are damaged";
+        else if (PagesDamaged(db, why)) state = FileState::Unusable;
         else state = FileState::Ours;
     } else if (rc == SQLITE_NOTADB) {
         why = "it is not an SQLite database";
@@ -188,6 +210,26 @@ FileState InspectFile(const std::string& path, std::string& why)
     sqlite3_close(db);
     return state;
 }
+
+// The files SQLite may create for a database; an open that fails removes those it added, so a
+// store that could not be made leaves nothing behind (a full disk leaves a 0-byte file).
+class NewFiles {
+public:
+    explicit NewFiles(const std::string& path)
+    {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            struct stat info {};
+            if (stat((path + suffix).c_str(), &info) != 0) added_.push_back(path + suffix);
+        }
+    }
+    void Remove() const
+    {
+        for (const std::string& file : added_) unlink(file.c_str());
+    }
+
+private:
+    std::vector<std::string> added_;
+};
 
 bool Exec(sqlite3* db, const char* sql)
 {
@@ -228,18 +270,22 @@ std::unique_ptr<CSqliteStore> CSqliteStore::OpenFile(const std::string& path, st
         message = why;
         return nullptr;
     }
+    const NewFiles added(path);
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         message = std::string("it cannot be opened (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
         sqlite3_close(db);
+        added.Remove();
         return nullptr;
     }
-    std::unique_ptr<CSqliteStore> store(new CSqliteStore(db));
+    std::unique_ptr<CSqliteStore> store(new CSqliteStore(db, path));
     sqlite3_busy_timeout(db, 5000);
     const bool ready = UseWal(db) && (state == FileState::Ours || CreateSchema(db)) && store->Prepare();
     if (!ready) {
         message = std::string("it cannot be written (") + sqlite3_errmsg(db) + ")";
+        store.reset();
+        added.Remove();
         return nullptr;
     }
     return store;
@@ -252,12 +298,12 @@ std::unique_ptr<CSqliteStore> CSqliteStore::OpenMemory()
         sqlite3_close(db);
         return nullptr;
     }
-    std::unique_ptr<CSqliteStore> store(new CSqliteStore(db));
+    std::unique_ptr<CSqliteStore> store(new CSqliteStore(db, "(memory)"));
     if (!CreateSchema(db) || !store->Prepare()) return nullptr;
     return store;
 }
 
-CSqliteStore::CSqliteStore(sqlite3* db) : db_(db) {}
+CSqliteStore::CSqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
 CSqliteStore::~CSqliteStore()
 {
@@ -284,7 +330,7 @@ bool CSqliteStore::FindKey(uint32_t root, const std::string& path, int64_t& id)
 {
     if (!ValidPath(path)) return false;
     StatementUse use(Statement(kFindKey));
-    if (use.Int(1, root).Text(2, path).Step() != SQLITE_ROW) return false;
+    if (Checked(use.Int(1, root).Text(2, path).Step(), Access::kRead) != SQLITE_ROW) return false;
     id = sqlite3_column_int64(use.Raw(), 0);
     return true;
 }
@@ -304,7 +350,7 @@ bool CSqliteStore::CreateKey(uint32_t root, const std::string& path, int64_t& id
             StatementUse use(Statement(kInsertKey));
             use.Int(1, root).Text(2, prefix).Text(4, name);
             topLevel ? use.Null(3) : use.Int(3, parent);
-            if (!use.Done()) return false;
+            if (Checked(use.Step(), Access::kWrite) != SQLITE_DONE) return false;
             key = sqlite3_last_insert_rowid(db_);
         }
         parent = key;
@@ -321,7 +367,7 @@ bool CSqliteStore::ReadValue(uint32_t root, const std::string& path, const std::
 {
     if (!ValidPath(path)) return false;
     StatementUse use(Statement(kReadValue));
-    if (use.Int(1, root).Text(2, path).Text(3, name).Step() != SQLITE_ROW) return false;
+    if (Checked(use.Int(1, root).Text(2, path).Text(3, name).Step(), Access::kRead) != SQLITE_ROW) return false;
     const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(use.Raw(), 0));
     const int size = sqlite3_column_bytes(use.Raw(), 0);
     data.assign(bytes, bytes + (bytes ? size : 0));
@@ -333,14 +379,14 @@ bool CSqliteStore::WriteValue(int64_t keyId, const std::string& name, uint32_t t
 {
     if (!Writable()) return false;
     StatementUse use(Statement(kWriteValue));
-    return use.Int(1, keyId).Text(2, name).Int(3, type).Blob(4, data).Done();
+    return Checked(use.Int(1, keyId).Text(2, name).Int(3, type).Blob(4, data).Step(), Access::kWrite) == SQLITE_DONE;
 }
 
 bool CSqliteStore::SubkeyName(uint32_t root, const std::string& path, int32_t index, std::string& name)
 {
     if (!ValidPath(path) || index < 0) return false;
     StatementUse use(Statement(kSubkeyName));
-    if (use.Int(1, root).Text(2, path).Int(3, index).Step() != SQLITE_ROW) return false;
+    if (Checked(use.Int(1, root).Text(2, path).Int(3, index).Step(), Access::kRead) != SQLITE_ROW) return false;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(use.Raw(), 0));
     name.assign(text ? text : "");
     return true;
@@ -353,12 +399,12 @@ bool CSqliteStore::DeleteEmptyKey(uint32_t root, const std::string& path)
     if (!FindKey(root, path, id)) return false;
     {
         StatementUse use(Statement(kHasSubkey));
-        if (use.Int(1, id).Step() != SQLITE_DONE) return false;
+        if (Checked(use.Int(1, id).Step(), Access::kRead) != SQLITE_DONE) return false;
     }
     StatementUse values(Statement(kDeleteValues));
-    if (!values.Int(1, id).Done()) return false;
+    if (Checked(values.Int(1, id).Step(), Access::kWrite) != SQLITE_DONE) return false;
     StatementUse key(Statement(kDeleteKey));
-    return key.Int(1, id).Done() && sqlite3_changes(db_) == 1;
+    return Checked(key.Int(1, id).Step(), Access::kWrite) == SQLITE_DONE && sqlite3_changes(db_) == 1;
 }
 
 // Transaction scopes
@@ -367,7 +413,21 @@ bool CSqliteStore::Writable() const
 {
     // If SQLite ended the transaction after an error, writing on in autocommit mode would
     // store half a record.
-    return depth_ > 0 && !doomed_ && !sqlite3_get_autocommit(db_);
+    return depth_ > 0 && !doomed_ && !faulted_ && !sqlite3_get_autocommit(db_);
+}
+
+int CSqliteStore::Checked(int rc, Access access)
+{
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE || faulted_) return rc;
+    // A refused write (a constraint, a full disk) leaves the file sound; a failed read or a
+    // damaged page does not say what is stored.
+    const int primary = rc & 0xFF;
+    const bool damage = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    if (!damage && access == Access::kWrite) return rc;
+    faulted_ = true;
+    std::fprintf(stderr, "quillo: the store %s cannot be read (%s); nothing more is written to it\n",
+                 path_.c_str(), sqlite3_errstr(rc));
+    return rc;
 }
 
 bool CSqliteStore::EnterScope()

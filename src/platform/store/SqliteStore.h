@@ -52,20 +52,31 @@ public:
     bool InScope() const { return depth_ > 0; }
     bool Doomed() const { return doomed_; }
 
+    // True once a read failed or a damaged page showed: what is stored is unknown, so from then
+    // on every write fails (a caller must not take a failed read for "nothing stored" and write
+    // over the record). Said once on stderr.
+    bool Faulted() const { return faulted_; }
+
     // The connection itself, for tests and diagnostics.
     sqlite3* Handle() const { return db_; }
 
 private:
-    explicit CSqliteStore(sqlite3* db);
+    enum class Access { kRead, kWrite };
+
+    CSqliteStore(sqlite3* db, std::string path);
     bool Prepare();
     // Writes happen only inside a scope whose transaction is still open.
     bool Writable() const;
     sqlite3_stmt* Statement(int which) const { return statements_[which]; }
+    // Passes a step's result on, latching the fault state when it shows one.
+    int Checked(int rc, Access access);
 
     sqlite3* db_;
+    std::string path_;
     std::vector<sqlite3_stmt*> statements_;
     int32_t depth_ = 0;
     bool doomed_ = false;
+    bool faulted_ = false;
 };
 
 }  // namespace platform

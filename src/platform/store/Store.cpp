@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "platform/store/SqliteStore.h"
+#include "platform/sys/MadeFolders.h"
 
 namespace platform {
 namespace {
@@ -26,15 +26,17 @@ bool OpenStore(const std::string& path, std::string& message)
     CloseStore();
     message.clear();
     if (path.empty()) return OpenInMemory("(none)", "no path was given", message);
-    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
-    std::error_code error;
-    if (!dir.empty() && !std::filesystem::is_directory(dir, error)) {
-        std::filesystem::create_directories(dir, error);
-        if (error) return OpenInMemory(path, "its folder cannot be created (" + error.message() + ")", message);
+    CMadeFolders made;
+    if (std::error_code error; !made.Make(std::filesystem::path(path).parent_path(), error)) {
+        made.RemoveEmpty();
+        return OpenInMemory(path, "its folder cannot be created (" + error.message() + ")", message);
     }
     std::string why;
     currentStore = CSqliteStore::OpenFile(path, why);
-    if (!currentStore) return OpenInMemory(path, why, message);
+    if (!currentStore) {
+        made.RemoveEmpty();
+        return OpenInMemory(path, why, message);
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -85,6 +86,13 @@ bool AskRunning(const std::string& name)
     }
     return false;
 }
+
+bool IsFileAt(int fd, const std::string& path)
+{
+    struct stat held {}, named {};
+    return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
 }  // namespace
 
 std::string CSingleInstance::SocketName(const std::string& storePath)
@@ -102,18 +110,33 @@ CSingleInstance::Result CSingleInstance::Acquire(const std::string& storePath,
 {
     const std::string store = AbsoluteStore(storePath);
     std::error_code ec;
-    fs::create_directories(fs::path(store).parent_path(), ec);
+    folders_.Make(fs::path(store).parent_path(), ec);
     const std::string lockPath = store + ".lock";
-    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = -1;
+    // A holder that ends removes the lock file; one opened just before that is locked in vain,
+    // so the lock counts only while it is the file at the path.
+    for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
+        fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error_ = "cannot create " + lockPath + ": " + std::strerror(errno);
+            folders_.RemoveEmpty();
+            return Result::kFailed;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            return AskRunning(SocketName(store)) ? Result::kAnswered : Result::kSilent;
+        }
+        if (!IsFileAt(fd, lockPath)) {
+            close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0) {
-        error_ = "cannot create " + lockPath + ": " + std::strerror(errno);
+        error_ = "cannot hold " + lockPath + ": it keeps being replaced";
         return Result::kFailed;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return AskRunning(SocketName(store)) ? Result::kAnswered : Result::kSilent;
-    }
     lockFd_ = fd;
+    lockPath_ = lockPath;
     onRaise_ = std::move(onRaise);
     // Without the socket the lock still keeps a second instance out; it just cannot raise us.
     if (Listen(SocketName(store))) listener_ = std::thread([this] { Serve(); });
@@ -163,8 +186,11 @@ CSingleInstance::~CSingleInstance()
         [[maybe_unused]] ssize_t n = write(stopPipe_[1], &stop, 1);
         listener_.join();
     }
+    // Removed while still locked, so no later start can lock this file after we let go.
+    if (lockFd_ >= 0) unlink(lockPath_.c_str());
     for (int fd : {listenFd_, stopPipe_[0], stopPipe_[1], lockFd_})
         if (fd >= 0) close(fd);
+    folders_.RemoveEmpty();
 }
 
 }  // namespace platform

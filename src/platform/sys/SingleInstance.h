@@ -3,12 +3,15 @@
 // beside the store (STORE.lock; its folder is created when missing) and listens on a local socket
 // whose name is derived from the store's absolute path; a later start with the same store finds
 // the lock taken, asks the running one over that socket to raise its window, and should exit.
-// Different stores never meet, so tests with their own stores run side by side.
+// Different stores never meet, so tests with their own stores run side by side. The holder removes
+// the lock file (and the folders it made for it) when it is destroyed.
 //
 // Threads: the raise callback runs on the listener's own thread.
 #include <functional>
 #include <string>
 #include <thread>
+
+#include "platform/sys/MadeFolders.h"
 
 namespace platform {
 
@@ -39,6 +42,8 @@ private:
     void Serve();
 
     int lockFd_ = -1;
+    std::string lockPath_;
+    CMadeFolders folders_;
     int listenFd_ = -1;
     int stopPipe_[2] = {-1, -1};
     std::thread listener_;

@@ -3,6 +3,7 @@
 // and reads outside a surface), pixel patterns, temporary folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +60,46 @@ void Paint(CSurface& s, F pattern)
 }
 
 inline uint32_t PixelAt(const CSurface& s, int x, int y) { return s.Pixels()[y * s.Pitch() + x]; }
+
+// A GIF87a file of a picture with at most four colours, written by hand: every pixel pair is
+// preceded by a clear code, so the LZW codes stay three bits wide and the encoder stays trivial.
+inline std::vector<uint8_t> MakeGif(int width, int height, const uint32_t palette[4], const uint8_t* indices)
+{
+    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '7', 'a'};
+    auto put16 = [&](int v) { out.push_back(uint8_t(v & 0xFF)), out.push_back(uint8_t(v >> 8)); };
+    put16(width);
+    put16(height);
+    out.insert(out.end(), {0x91, 0, 0});  // global table of 4 colours, 2 bits of resolution
+    for (int i = 0; i < 4; ++i) out.insert(out.end(), {uint8_t(palette[i] >> 16), uint8_t(palette[i] >> 8), uint8_t(palette[i])});
+    out.push_back(0x2C);
+    put16(0), put16(0), put16(width), put16(height);
+    out.push_back(0);  // no local table, not interlaced
+    out.push_back(2);  // minimum code size
+
+    std::vector<uint8_t> data;
+    uint32_t bits = 0;
+    int count = 0;
+    auto code = [&](uint32_t c) {
+        bits |= c << count;
+        count += 3;
+        while (count >= 8) data.push_back(uint8_t(bits)), bits >>= 8, count -= 8;
+    };
+    const int n = width * height;
+    for (int i = 0; i < n; ++i) {
+        if (i % 2 == 0) code(4);  // clear
+        code(indices[i]);
+    }
+    code(5);  // end of information
+    if (count > 0) data.push_back(uint8_t(bits));
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t len = std::min<size_t>(255, data.size() - at);
+        out.push_back(uint8_t(len));
+        out.insert(out.end(), data.begin() + at, data.begin() + at + len);
+    }
+    out.push_back(0);
+    out.push_back(0x3B);
+    return out;
+}
 
 // A fresh folder under the system's temporary directory, removed with the object.
 class TempDir {

@@ -4,14 +4,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/RegistryStore.h"
 #include "platform/store/SqliteStore.h"
 #include "platform/store/Store.h"
+#include "support/SeedScores.h"
 #include "support/TempStore.h"
+#include "tournament/ScoreTable.h"
 
 namespace {
 
@@ -50,6 +54,21 @@ std::string QueryText(const char* sql)
     if (sqlite3_step(stmt) == SQLITE_ROW) result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     sqlite3_finalize(stmt);
     return result;
+}
+
+// A store of ours with eight score records, its second page then overwritten in 24 bytes.
+void MakeDamagedStore(const std::string& path)
+{
+    std::string message;
+    ASSERT_TRUE(platform::OpenStore(path, message)) << message;
+    std::vector<testsupport::SeedEntry> entries;
+    for (uint32_t i = 0; i < 8; ++i) entries.push_back({100 * (i + 1), "Ann"});
+    testsupport::SeedLocalScores("Ann", entries);
+    platform::CloseStore();
+    std::string bytes = ReadBytes(path);
+    ASSERT_GT(bytes.size(), 8192u);
+    bytes.replace(4096, 24, 24, '\xA5');
+    WriteBytes(path, bytes);
 }
 
 void ExpectWorkingStore()
@@ -149,6 +168,7 @@ TEST(Store, UnusableFileIsLeftAloneAndDefaultsRunInMemory)
                                 "CREATE TABLE registry_keys (x); CREATE TABLE registry_values (y);");
          }},
         {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"a store of ours with a damaged page", MakeDamagedStore},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,4 +215,34 @@ TEST(Store, MemoryStoreStartsEmptyEachTime)
     uint32_t out = 0;
     EXPECT_FALSE(ReadDword(app, u"SOUND", out));
     platform::CloseStore();
+}
+
+TEST(Store, AReadThatFailsDuringPlayStopsEveryWrite)
+{
+    TempDir dir;
+    const std::string path = dir.File("registry.sqlite");
+    std::string message;
+    ASSERT_TRUE(platform::OpenStore(path, message)) << message;
+    std::vector<testsupport::SeedEntry> entries;
+    for (uint32_t i = 0; i < 8; ++i) entries.push_back({100 * (i + 1), "Ann"});
+    const TournamentRecord local = testsupport::SeedLocalScores("Ann", entries);
+    platform::CloseStore();
+
+    // Damaged after the open has checked it, as a failing disk would.
+    ASSERT_TRUE(platform::OpenStore(path, message)) << message;
+    std::string bytes = ReadBytes(path);
+    bytes.replace(4096, 24, 24, '\xA5');
+    WriteBytes(path, bytes);
+
+    CScoreTable table;
+    table.LoadScores(local);
+    EXPECT_TRUE(platform::CurrentStore()->Faulted());
+    // What a game over does next: it must not replace the records it could not read.
+    table.InsertScore(std::make_unique<ScoreRecord>(ScoreRecord{5, 0, CWString(u"Bob"), CWString(), CWString()}));
+    table.SaveScores();
+    RegistryKey app;
+    OpenAppKey(app);
+    EXPECT_FALSE(WriteDword(app, u"SOUND", 0));
+    platform::CloseStore();
+    EXPECT_EQ(ReadBytes(path), bytes);
 }

@@ -28,6 +28,18 @@ TEST(SingleInstance, SecondStartWithTheSameStoreRaisesTheFirst)
     EXPECT_EQ(third.Acquire(dir.File("deep/./er/../er/registry.sqlite"), [] {}), Result::kAnswered);
 }
 
+TEST(SingleInstance, TheHolderTakesAwayTheFoldersItMadeForTheLock)
+{
+    testsupport::CTempDir dir;
+    {
+        CSingleInstance holder;
+        ASSERT_EQ(holder.Acquire(dir.File("new/deeper/registry.sqlite"), [] {}), Result::kFirst);
+        testsupport::WriteTextFile(dir.File("new/kept.txt"), "x");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("new/deeper")));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("new/kept.txt"))) << "a folder that holds more stays";
+}
+
 TEST(SingleInstance, OtherStoresRunSideBySideAndTheLockEndsWithItsHolder)
 {
     testsupport::CTempDir dir;
@@ -38,6 +50,8 @@ TEST(SingleInstance, OtherStoresRunSideBySideAndTheLockEndsWithItsHolder)
     EXPECT_NE(CSingleInstance::SocketName(dir.File("a.sqlite")), CSingleInstance::SocketName(dir.File("b.sqlite")));
 
     first.reset();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("a.sqlite.lock"))) << "a clean exit leaves no lock";
+    EXPECT_TRUE(std::filesystem::exists(dir.File("b.sqlite.lock")));
     CSingleInstance next;
     EXPECT_EQ(next.Acquire(dir.File("a.sqlite"), [] {}), Result::kFirst);
 }

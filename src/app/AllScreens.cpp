@@ -1,4 +1,4 @@
-#include "screens/AllScreens.h"
+#include "app/AllScreens.h"
 
 #include <memory>
 
@@ -7,18 +7,12 @@
 #include "screens/HelpScreen.h"
 #include "screens/MainMenuScreen.h"
 #include "screens/OptionsScreen.h"
-#include "screens/PlaceholderScreen.h"
 #include "screens/SplashScreen.h"
 #include "tournament/ResultEntryScreen.h"
 #include "tournament/ScoreTableScreen.h"
+#include "tournament/TournamentScreen.h"
 
 namespace {
-// The tournament screen is still to come; its stand-in leads back to the menu.
-class CTournamentStandIn : public CPlaceholderScreen {
-public:
-    CTournamentStandIn() : CPlaceholderScreen(9, u"Tournament") {}
-};
-
 // Members are constructed in declaration order, which is the registration order.
 struct Holders {
     CScreenHolder<CHelpScreen> help;
@@ -28,7 +22,7 @@ struct Holders {
     CScreenHolder<CMainMenuScreen> mainMenu;
     CScreenHolder<CResultEntryScreen> resultEntry;
     CScreenHolder<COptionsScreen> options;
-    CScreenHolder<CTournamentStandIn> tournaments;
+    CScreenHolder<CTournamentScreen> tournaments;
 };
 
 std::unique_ptr<Holders>& TheHolders()

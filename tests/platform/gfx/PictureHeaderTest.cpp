@@ -1,0 +1,164 @@
+#include "platform/gfx/PictureHeader.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/GfxTestUtil.h"
+#include "platform/gfx/ImageDecoder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A width x height picture saved by SDL in one of its formats, read back as bytes.
+Bytes SavedBySdl(const char* format, int width, int height)
+{
+    gfxtest::TempDir dir;
+    const std::string path = dir.Path() + "/p";
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+    EXPECT_NE(picture, nullptr);
+    SDL_FillRect(picture, nullptr, 0x336699);
+    const std::string f = format;
+    const int rc = f == "png" ? IMG_SavePNG(picture, path.c_str())
+                   : f == "jpg" ? IMG_SaveJPG(picture, path.c_str(), 90)
+                                : SDL_SaveBMP(picture, path.c_str());
+    EXPECT_EQ(rc, 0) << SDL_GetError();
+    SDL_FreeSurface(picture);
+    return ReadAll(path);
+}
+
+void Put16Le(Bytes& b, size_t at, uint32_t v) { b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8); }
+void Put16Be(Bytes& b, size_t at, uint32_t v) { b[at] = uint8_t(v >> 8), b[at + 1] = uint8_t(v); }
+void Put32Be(Bytes& b, size_t at, uint32_t v) { Put16Be(b, at, v >> 16), Put16Be(b, at + 2, v); }
+
+// Where the first JPEG frame header's height field is.
+size_t JpegHeightAt(const Bytes& b)
+{
+    for (size_t i = 2; i + 4 < b.size();) {
+        const uint8_t marker = b[i + 1];
+        if (marker >= 0xC0 && marker <= 0xC3) return i + 5;
+        i += 2 + (size_t(b[i + 2]) << 8 | b[i + 3]);
+    }
+    ADD_FAILURE() << "no frame header";
+    return 0;
+}
+
+const uint32_t kPalette[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+const uint8_t kIndices[6] = {0, 1, 2, 3, 2, 1};
+
+}  // namespace
+
+TEST(PictureHeader, EveryShippedPictureDeclaresTheSizeItDecodesTo)
+{
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QUILLO_SOURCE_RESOURCES) + "/pictures")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const Bytes bytes = ReadAll(entry.path());
+        int width = 0, height = 0;
+        ASSERT_TRUE(gfx::ReadPictureSize(bytes.data(), bytes.size(), width, height));
+        gfx::DecodedImage image;
+        ASSERT_EQ(gfx::DecodeImage(entry.path(), image), gfx::kOk);
+        EXPECT_EQ(width, image.width);
+        EXPECT_EQ(height, image.height);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "no pictures found";
+}
+
+TEST(PictureHeader, SizesOfEachFormat)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool ok;
+        int width, height;
+    };
+    Bytes gifScreen = gfxtest::MakeGif(3, 2, kPalette, kIndices);
+    Put16Le(gifScreen, 6, 200);  // a logical screen larger than its image
+    Bytes gifExtension = gfxtest::MakeGif(3, 2, kPalette, kIndices);
+    // A graphic control extension before the image.
+    gifExtension.insert(gifExtension.begin() + 25, {0x21, 0xF9, 4, 0, 0, 0, 0, 0});
+    const Bytes gif = gfxtest::MakeGif(3, 2, kPalette, kIndices);
+    const Bytes jpeg = SavedBySdl("jpg", 37, 23);
+    const std::vector<Case> cases = {
+        {"gif", gif, true, 3, 2},
+        {"gif screen", gifScreen, true, 200, 2},
+        {"gif extension", gifExtension, true, 3, 2},
+        {"gif without an image", Bytes(gif.begin(), gif.begin() + 25), false, 0, 0},
+        {"gif cut in its image descriptor", Bytes(gif.begin(), gif.begin() + 30), false, 0, 0},
+        {"png", SavedBySdl("png", 37, 23), true, 37, 23},
+        {"jpeg", jpeg, true, 37, 23},
+        {"bmp", SavedBySdl("bmp", 37, 23), true, 37, 23},
+        {"jpeg cut before its frame header", Bytes(jpeg.begin(), jpeg.begin() + JpegHeightAt(jpeg) - 3), false, 0, 0},
+        {"text", Bytes{'G', 'I', 'F', '8'}, false, 0, 0},
+        {"empty", Bytes{}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int width = -1, height = -1;
+        EXPECT_EQ(gfx::ReadPictureSize(c.bytes.data(), c.bytes.size(), width, height), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(width, c.width);
+            EXPECT_EQ(height, c.height);
+        } else {
+            EXPECT_EQ(width, -1) << "sizes touched on failure";
+        }
+    }
+}
+
+TEST(PictureHeader, HugeDeclaredSizesAreRefusedBeforeDecoding)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    Bytes gifScreen = gfxtest::MakeGif(3, 2, kPalette, kIndices);
+    Put16Le(gifScreen, 6, 65535);
+    Put16Le(gifScreen, 8, 65535);
+    Bytes gifImage = gfxtest::MakeGif(3, 2, kPalette, kIndices);
+    Put16Le(gifImage, 25 + 5, 65535);
+    Put16Le(gifImage, 25 + 7, 65535);
+    Bytes gifWide = gfxtest::MakeGif(3, 2, kPalette, kIndices);
+    Put16Le(gifWide, 6, gfx::kMaxSide + 1);
+    Bytes gifArea = gfxtest::MakeGif(3, 2, kPalette, kIndices);  // each side allowed, not both
+    Put16Le(gifArea, 6, gfx::kMaxSide);
+    Put16Le(gifArea, 8, gfx::kMaxSide);
+    Bytes jpeg = SavedBySdl("jpg", 37, 23);
+    Put16Be(jpeg, JpegHeightAt(jpeg), 65535);
+    Put16Be(jpeg, JpegHeightAt(jpeg) + 2, 65535);
+    Bytes png = SavedBySdl("png", 37, 23);
+    Put32Be(png, 16, 100000);
+    Bytes bmp = SavedBySdl("bmp", 37, 23);
+    bmp[22] = 0, bmp[23] = 0, bmp[24] = 0, bmp[25] = 0x80;  // height -2^31
+    const std::vector<Case> cases = {
+        {"gif screen 65535 x 65535", gifScreen}, {"gif image 65535 x 65535", gifImage},
+        {"gif one pixel too wide", gifWide},      {"gif of too many pixels", gifArea},
+        {"jpeg 65535 x 65535", jpeg},             {"png 100000 wide", png},
+        {"bmp of the lowest height", bmp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gfx::DecodedImage image;
+        EXPECT_LT(gfx::DecodeImageData(c.bytes.data(), c.bytes.size(), image), 0);
+        EXPECT_TRUE(image.pixels.empty());
+        EXPECT_EQ(image.width, 0);
+    }
+    // The largest the game accepts still decodes.
+    const Bytes largest = SavedBySdl("png", gfx::kMaxSide, int(gfx::kMaxPixels / gfx::kMaxSide));
+    gfx::DecodedImage image;
+    EXPECT_EQ(gfx::DecodeImageData(largest.data(), largest.size(), image), gfx::kOk);
+    EXPECT_EQ(image.width, gfx::kMaxSide);
+}
