@@ -56,7 +56,9 @@ TEST_P(GameKeys, ActAsTheButtons)
     const nlohmann::json dump = PlayAndDump(dir, kToLevel + Keys(c.keys), c.args);
     ASSERT_FALSE(dump.is_discarded());
     EXPECT_EQ(dump["screen"], c.screen);
-    if (c.paused) EXPECT_EQ(dump["game"]["paused"], *c.paused);
+    if (c.paused) {
+        EXPECT_EQ(dump["game"]["paused"], *c.paused);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MenuCase{"Esc on the options goes back to the menu",
                              {"down", "down", "down", "down", "enter", "escape"}, 1},
                     MenuCase{"Esc on the hall of fame goes back to the menu", {"down", "down", "enter", "escape"}, 1},
+                    MenuCase{"Esc on the tournaments goes back to the menu", {"up", "up", "up", "enter", "escape"}, 1},
                     MenuCase{"Esc on the menu only moves the ring to Exit", {"escape"}, 1},
                     MenuCase{"the menu takes no typed letters", {"p", "m", "space"}, 1}),
     [](const testing::TestParamInfo<MenuCase>& info) { return "Case" + std::to_string(info.index); });
