@@ -7,6 +7,7 @@ void CAction::Start() { StartAt(platform::TickCount()); }
 void CAction::StartAt(uint32_t now)
 {
     startTick = static_cast<int32_t>(now);
+    started = true;
     finished = false;
 }
 

@@ -21,9 +21,11 @@ public:
     virtual void Pause(uint32_t /*now*/) {}
     virtual void Resume(uint32_t /*now*/) {}
 
-    bool Started() const { return startTick != -1; }
+    bool Started() const { return started; }
 
     int32_t startTick = -1;
+    // Kept apart from startTick: tick 0xFFFFFFFF is a start like any other, not "never".
+    bool started = false;
     bool finished = false;
     bool paused = false;
 };

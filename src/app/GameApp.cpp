@@ -25,6 +25,12 @@ CGameApp::~CGameApp()
 
 int32_t CGameApp::OnFrame(CSurface& backBuffer) { return ScreenRegistry::FrameStep(&backBuffer); }
 
+int32_t CGameApp::OnShutdown()
+{
+    ScreenRegistry::LeaveAll();
+    return 0;
+}
+
 int32_t CGameApp::OnKeyDown(uint32_t key, const KeyList& keyList)
 {
     // The window's codes for these two keys are their ASCII control codes.

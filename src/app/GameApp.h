@@ -20,6 +20,9 @@ public:
     void UseAutoPause(bool on) { autoPause_ = on; }
 
     int32_t OnFrame(CSurface& backBuffer) override;
+    // The frame thread has ended; when the window was closed the screens are still entered and
+    // are left now, so that nothing the player set is lost.
+    int32_t OnShutdown() override;
     int32_t OnKeyDown(uint32_t key, const KeyList& keyList) override;
     int32_t OnKeyUp(uint32_t key, const KeyList& keyList) override;
     int32_t OnStylusDown(int x, int y) override;

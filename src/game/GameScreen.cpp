@@ -15,6 +15,7 @@
 #include "anim/TimeBarAction.h"
 #include "core/WString.h"
 #include "game/GameLog.h"
+#include "game/LevelRules.h"
 #include "game/PieceTable.h"
 #include "platform/clock/Clock.h"
 #include "platform/presenter/KeyCode.h"
@@ -57,8 +58,7 @@ int32_t NowSeconds() { return static_cast<int32_t>(platform::LocalNow()); }
 CWString Text(const char* utf8) { return CWString::FromUtf8(utf8); }
 }  // namespace
 
-const std::array<int32_t, CGameScreen::kLevelCount> CGameScreen::LevelGoals = {
-    15, 18, 21, 24, 27, 30, 33, 36, 40, 44, 50, 55, 60, 66, 77, 88, 99, 111, 222};
+const std::array<int32_t, CGameScreen::kLevelCount> CGameScreen::LevelGoals = levelrules::kLevelGoals;
 
 CGameScreen::CGameScreen() : CScreen(kId) {}
 

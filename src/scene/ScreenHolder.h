@@ -2,7 +2,8 @@
 // CScreenHolder: makes a screen a single object. Constructing the holder allocates the screen and
 // adds it to the registry; destroying it takes the screen off the list again. The registry's
 // DestroyAll deletes the screen at program end; a program that ends otherwise (the close button)
-// leaves its screens as they are, as the frame loop may have been stopped anywhere.
+// only leaves its screens (LeaveAll) and does not destroy them, as the frame loop may have been
+// stopped anywhere.
 #include "scene/ScreenRegistry.h"
 
 template <typename TScreen>

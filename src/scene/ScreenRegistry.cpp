@@ -33,6 +33,15 @@ CScreen* Top()
     return stack.Count() > 0 ? stack.At(stack.Count() - 1) : nullptr;
 }
 
+// Taps made on a screen after its last dispatch were meant for the screen as it was; replayed
+// when it next runs they would act at once (a second Start from the menu). Emptied once the
+// screen is no longer current, nothing more is queued on it.
+void EmptyQueue(CScreen* screen)
+{
+    CInputLock lock;
+    while (screen->inputQueue.Count() > 0) screen->inputQueue.RemoveFirst();
+}
+
 void Pop()
 {
     State& s = S();
@@ -44,11 +53,15 @@ void Pop()
     if (s.pendingId != 0) {
         const int32_t next = s.pendingId;
         s.pendingId = 0;
-        if (Push(next)) return;
+        if (Push(next)) {
+            EmptyQueue(leaving);
+            return;
+        }
     }
     // No successor, or nobody has its id: back to the screen below, if any.
     CScreen* below = Top();
     s.current = below;
+    EmptyQueue(leaving);
     if (below) below->OnReturn();
 }
 
@@ -163,6 +176,18 @@ int32_t FrameStep(CSurface* backBuffer)
     }
     screen->RunFrame(backBuffer);
     return 0;
+}
+
+void LeaveAll()
+{
+    PtrVector<CScreen*>& stack = S().stack;
+    // A screen pushed but not yet entered has nothing to keep; one stacked twice is left once.
+    for (int i = stack.Count() - 1; i >= 0; --i) {
+        CScreen* screen = stack.At(i);
+        if (!screen->entered) continue;
+        screen->Leave();
+        screen->entered = false;
+    }
 }
 
 namespace {

@@ -38,6 +38,10 @@ void CreateAll();
 void DestroyAll();
 // One frame; always answers 0.
 int32_t FrameStep(CSurface* backBuffer);
+// For a program that ends without its stack emptying (the window closed): every entered screen
+// on the stack is left, top first, so that nothing a screen keeps on leaving (the options) is
+// lost. Nothing is popped, pushed or returned to. Only once screen code has stopped running.
+void LeaveAll();
 
 // Window thread: queue a stylus event on the current screen, when there is one.
 void QueueStylusDown(int x, int y);

@@ -105,10 +105,10 @@ CToggleImage* COptionsScreen::AddSwitch(void (*callback)(CScreen*, CVisual*), in
 
 void COptionsScreen::AddPanel(int x, int y)
 {
-    // Runs past the right and bottom edges; drawing clips it.
+    // It runs past the right and bottom edges, where drawn it would hide the lower half of
+    // "Burst Balls:"; so it shows nothing and stays only as the tap area it is.
     auto* panel = new CFilledRect(x, y, 3, 310, 78, kPanelColour, true, true);
-    panel->SetOpacity(255);
-    panel->SetBorder(true, kPanelColour);
+    panel->SetOpacity(0);
     AddElement(panel);
 }
 

@@ -15,7 +15,7 @@ CWString LongDateText(uint32_t seconds)
     platform::LocalDateTime t;
     if (!platform::ToLocalDateTime(seconds, t)) return CWString();
     char text[64];
-    std::snprintf(text, sizeof text, "%d/%d/%d %d:%d", t.month, t.day, t.year, t.hour, t.minute);
+    std::snprintf(text, sizeof text, "%d/%d/%d %d:%02d", t.month, t.day, t.year, t.hour, t.minute);
     return CWString(text);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The date texts of the tournament screens, in local time, numbers without leading zeros:
-//   long  "month/day/year hour:minute"   e.g. "7/4/2026 9:5"
+// The date texts of the tournament screens, in local time, numbers without leading zeros except
+// the minutes, which are always two digits:
+//   long  "month/day/year hour:minute"   e.g. "7/4/2026 9:05"
 //   short "month/day/year"               e.g. "7/4/2026"
 // The year is always written in full. A time that cannot be converted gives the empty text.
 #include <cstdint>

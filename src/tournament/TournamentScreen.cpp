@@ -10,6 +10,7 @@
 #include "sound/SoundState.h"
 #include "tournament/DateText.h"
 #include "tournament/ScoreTableScreen.h"
+#include "tournament/Synchronization.h"
 #include "tournament/TournamentList.h"
 #include "tournament/TournamentState.h"
 #include "ui/FilledRect.h"
@@ -146,9 +147,8 @@ void CTournamentScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
         }
         break;
     case kSynchronizeCommand:
-        // The run with the server joins once the network client is in; until then the
-        // dialog's button leaves it open.
-        if (!dialogOpen) OpenDialog();
+        if (dialogOpen) CSynchronization(*this).Run();
+        else OpenDialog();
         break;
     default:
         Select(firstVisible + (command - kFirstRowCommand));

@@ -218,6 +218,26 @@ TEST(Catalogue, KeyPixelsAreBackground)
     }
 }
 
+TEST(Catalogue, TheGameBackgroundKeepsItsCaptionsAndFramesTwoPixelsOffItsEdges)
+{
+    Picture p;
+    ASSERT_TRUE(Decode(PicturePath(Find(169)), p));
+    ASSERT_EQ(p.width, 320);
+    ASSERT_EQ(p.height, 240);
+    // The background is a dark gradient; gold captions and light frame lines are far brighter.
+    const auto drawn = [&](int x, int y) {
+        const uint32_t px = p.At(x, y);
+        return (px >> 16 & 0xFF) + (px >> 8 & 0xFF) + (px & 0xFF) > 200;
+    };
+    std::vector<std::string> onEdges;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const bool edge = x < 2 || y < 2 || x >= p.width - 2 || y >= p.height - 2;
+            if (edge && drawn(x, y)) onEdges.push_back(std::to_string(x) + "," + std::to_string(y));
+        }
+    EXPECT_TRUE(onEdges.empty()) << onEdges.size() << " drawn pixels on the edges, the first at " << onEdges.front();
+}
+
 // Effects
 
 TEST(Catalogue, EffectsAreShortCleanMono16Bit8000HzWaves)

@@ -93,7 +93,9 @@ TEST(OptionsFlow, EveryControlChangedSurvivesARestart)
     // Sound off (which also takes the music off), then music on again with sound off, the volume
     // tapped at 7/41 of its travel, hiding on (burst goes off).
     const std::string changes = kSound + kMusic + "tap 130 101\nwait 50\n" + kHiding;
-    EXPECT_EQ(Shown(Dump(dir, kToOptions + changes)), (Stored{0, 17, 1, 0, 1}));
+    // Shown before leaving; a run of its own, as the end of a script stores the options too.
+    CTempDir shownDir;
+    EXPECT_EQ(Shown(Dump(shownDir, kToOptions + changes)), (Stored{0, 17, 1, 0, 1}));
     const ProcessResult r = PlayScript(dir, kToOptions + changes + kLeave);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadStore(dir), (Stored{0, 17, 1, 0, 1}));
@@ -102,11 +104,20 @@ TEST(OptionsFlow, EveryControlChangedSurvivesARestart)
     EXPECT_EQ(Shown(Dump(dir, kToOptions)), (Stored{0, 17, 1, 0, 1}));
 }
 
+TEST(OptionsFlow, ClosingTheWindowOnTheOptionsKeepsWhatWasSet)
+{
+    CTempDir dir;
+    const ProcessResult r = PlayScript(dir, kToOptions + kSound + kHiding + "quit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadStore(dir), (Stored{0, 50, 0, 0, 1}));
+}
+
 TEST(OptionsFlow, DraggingTheVolumeToZeroStoresSilence)
 {
     CTempDir dir;
     const std::string drag = "down 143 101\nmove 60 101\nmove 0 101\nup 0 101\nwait 50\n";
-    EXPECT_EQ(Shown(Dump(dir, kToOptions + drag)), (Stored{0, 0, 0, 1, 0}));
+    CTempDir shownDir;
+    EXPECT_EQ(Shown(Dump(shownDir, kToOptions + drag)), (Stored{0, 0, 0, 1, 0}));
     const ProcessResult r = PlayScript(dir, kToOptions + drag + kLeave);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadStore(dir), (Stored{0, 0, 0, 1, 0}));

@@ -81,13 +81,13 @@ TEST(ScoreTableFlow, StoredRecordsAppearOnTheTable)
     EXPECT_EQ(dump["stack"], nlohmann::json::array({4}));
     EXPECT_EQ(TableLines(dump), (std::vector<std::string>{
                                    "Tournament: Local till ...",
-                                   "1|Bob|900|7/4/2026 9:5",
-                                   "2|Ann|800|7/5/2026 9:5",
+                                   "1|Bob|900|7/4/2026 9:05",
+                                   "2|Ann|800|7/5/2026 9:05",
                                    "3|Cy|700|...",
                                    "4|Ann|600|...",
                                    "5|Di|500|...",
                                    // No game this run: the player's first row stands for them.
-                                   "..|Your  Score  :|800|7/5/2026 9:5",
+                                   "..|Your  Score  :|800|7/5/2026 9:05",
                                }));
     EXPECT_EQ(BarTops(dump), (std::vector<int>{97, 133, 218}));
     EXPECT_EQ(CountCommand(dump, 403), 1);  // Clear, in the local tournament

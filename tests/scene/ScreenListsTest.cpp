@@ -141,6 +141,21 @@ TEST_F(ScreenLists, StartTickComparisonIsSignedAcrossTheWrap)
     platform::SetClock(&clock_);
 }
 
+TEST_F(ScreenLists, AnActionStartedAtTheLastTickBeforeTheWrapIsStarted)
+{
+    platform::CVirtualClock wrapped(0x00000005u);
+    platform::SetClock(&wrapped);
+    CLogScreen screen(1, log_);
+    auto* action = new CProbeAction("a", log_);
+    action->StartAt(0xFFFFFFFFu);  // the same bits as "never started" once held as -1
+    screen.AddAction(action);
+    EXPECT_TRUE(action->Started());
+    screen.StepActions(false);
+    screen.PauseActions();
+    EXPECT_EQ(Take(), (Log{"Step a 5", "Pause a"}));
+    platform::SetClock(&clock_);
+}
+
 TEST_F(ScreenLists, ActionFinishedInItsStepIsFinishedRemovedAndReleasedInTheSameWalk)
 {
     int deletions = 0;

@@ -101,6 +101,47 @@ TEST_F(ScreenFlow, PushedScreenClosingWithSuccessorStacksItAboveTheLowerScreen)
                            "Leave 5", "Create 2", "Enter 2", "Update 2"}));
 }
 
+TEST_F(ScreenFlow, LeaveAllLeavesEveryEnteredScreenTopFirstAndOnlyOnce)
+{
+    AddScreen(0);
+    AddScreen(5);
+    AddScreen(2);
+    Frame();
+    ScreenRegistry::Push(5);
+    Frame();
+    ScreenRegistry::Push(2);  // current, but not yet entered
+    Take();
+
+    ScreenRegistry::LeaveAll();
+    ScreenRegistry::LeaveAll();
+    EXPECT_EQ(Take(), (Log{"Leave 5", "Leave 0"}));
+    EXPECT_EQ(ScreenRegistry::StackIds(), (std::vector<int32_t>{0, 5, 2}));
+}
+
+TEST_F(ScreenFlow, TapsQueuedAfterTheLastDispatchOfALeftScreenAreNotReplayedOnItsReturn)
+{
+    for (const int32_t successor : {2, 0}) {  // to another screen; back to the one below
+        ScreenRegistry::DestroyAll();
+        ScreenRegistry::Reset();
+        AddScreen(0);
+        AddScreen(1)->AddElement(new CProbe(0, 7));
+        AddScreen(2);
+        Frame();
+        ScreenRegistry::Push(1);
+        Frame();
+        ScreenRegistry::SwitchTo(successor);
+        ScreenRegistry::QueueStylusDown(5, 5);  // still screen 1's until the next frame step
+        ScreenRegistry::QueueStylusUp(5, 5);
+        Frame();
+        Frame();
+        Take();
+
+        ScreenRegistry::Push(1);
+        Frame();
+        EXPECT_EQ(Take(), (Log{"Enter 1", "Update 1"})) << "successor " << successor;
+    }
+}
+
 TEST_F(ScreenFlow, PushOfAnUnknownIdChangesNothing)
 {
     AddScreen(0);

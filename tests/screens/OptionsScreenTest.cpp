@@ -163,6 +163,7 @@ TEST_F(OptionsScreenTest, LayoutOfTheControls)
 
     // Labels: centred on their y, not enabled; buttons: invisible tap areas.
     int labels = 0, buttons = 0;
+    std::vector<int> panels;
     for (CVisual* e : options_->elements) {
         if (auto* label = dynamic_cast<CLabel*>(e)) {
             ++labels;
@@ -174,23 +175,26 @@ TEST_F(OptionsScreenTest, LayoutOfTheControls)
                 EXPECT_EQ(label->anchorY, 101);
             }
         }
-        if (auto* rect = dynamic_cast<CFilledRect*>(e); rect && rect->opacity == 0) {
-            ++buttons;
-            EXPECT_TRUE(rect->command == COptionsScreen::kMenu || rect->command == COptionsScreen::kStart);
+        if (auto* rect = dynamic_cast<CFilledRect*>(e)) {
+            EXPECT_EQ(rect->opacity, 0u) << "every rectangle is an invisible tap area";
+            EXPECT_TRUE(rect->enabled);
+            if (rect->command != 0) ++buttons;
+            else panels.push_back(rect->x);
+            EXPECT_TRUE(rect->command == 0 || rect->command == COptionsScreen::kMenu ||
+                        rect->command == COptionsScreen::kStart);
         }
     }
     EXPECT_EQ(labels, 5);
     EXPECT_EQ(buttons, 2);
+    EXPECT_EQ(panels, (std::vector<int>{60, 80}));
 
-    // The two panels run past the screen's edges, clipped.
+    // The two panels, which run past the screen's edges, show nothing: "Burst Balls:" shows whole.
     const uint32_t panel = gfx::ToPixel(0xDF006B);
     const CSurface& frame = *app_.BackBuffer();
-    const auto at = [&](int x, int y) { return frame.Pixels()[y * frame.Pitch() + x] & 0x00FFFFFF; };
-    EXPECT_EQ(at(319, 239), panel);
-    EXPECT_EQ(at(60, 239), panel);
-    EXPECT_EQ(at(150, 190), panel);
-    EXPECT_NE(at(59, 239), panel);
-    EXPECT_NE(at(150, 189), panel);
+    int panelPixels = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) panelPixels += (frame.Pixels()[y * frame.Pitch() + x] & 0x00FFFFFF) == panel;
+    EXPECT_EQ(panelPixels, 0);
 }
 
 TEST_F(OptionsScreenTest, FirstEnterWritesDefaultsWithMusicOff)

@@ -46,8 +46,8 @@ TEST_F(DateText, LongAndShortFormsInLocalTime)
     };
     const Case cases[] = {
         {1700000000, "11/14/2023 17:13", "11/14/2023"},  // 22:13 UTC, standard time
-        {1783256700, "7/5/2026 9:5", "7/5/2026"},       // 13:05 UTC, daylight time: no zeros
-        {1767243600, "1/1/2026 0:0", "1/1/2026"},       // local midnight
+        {1783256700, "7/5/2026 9:05", "7/5/2026"},      // 13:05 UTC, daylight time: minutes in two digits
+        {1767243600, "1/1/2026 0:00", "1/1/2026"},      // local midnight
         {4294967295u, "2/7/2106 1:28", "2/7/2106"},     // the last 32-bit second
     };
     for (const Case& c : cases) {

@@ -295,15 +295,17 @@ PictureAsset GameBackground()
         }
 
     // Right column: pieces left (centred on 285, 70), the preview, the multiplier (297, 230).
+    // Captions and frames keep 2 px clear of the picture's edges; the multiplier's caption is
+    // wider than its box, so both end at the same right edge.
     SmallCaption(c, caption, "PIECES LEFT", 286, 50);
     Field(c, 261, 55, 50, 30);
     SmallCaption(c, caption, "PIECE", 289, 133);
-    Field(c, 261, 137, 58, 60);
-    SmallCaption(c, caption, "MULTIPLIER", 293, 211);
-    Field(c, 268, 215, 50, 23);
+    Field(c, 261, 137, 56, 60);
+    Text(c, caption, "MULTIPLIER", 317, 215, kGold, Align::Right, 0.9f);
+    Field(c, 275, 219, 42, 18);
 
     // Bottom panel with the time bar's trough (50, 220) and the three buttons from x 185.
-    const auto panel = [](float x, float y) { return RoundedBox(x, y, 19, 213, 238, 26, 6); };
+    const auto panel = [](float x, float y) { return RoundedBox(x, y, 19, 213, 238, 24, 6); };
     c.FillShape(panel, kPanel);
     c.StrokeShape(panel, 1.0f, Hex(0x5A6AA8));
     SmallCaption(c, caption, "TIME", 34, 227);

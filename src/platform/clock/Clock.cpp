@@ -22,6 +22,9 @@ CClock& CurrentClock()
     return clock ? *clock : RealClock();
 }
 
+CRealTimePace::CRealTimePace() : clock_(CurrentClock()) { clock_.BeginRealTimePace(); }
+CRealTimePace::~CRealTimePace() { clock_.EndRealTimePace(); }
+
 uint32_t TickCount() { return CurrentClock().Now(); }
 void Sleep(uint32_t ms) { CurrentClock().Sleep(ms); }
 

@@ -12,6 +12,24 @@ public:
     virtual ~CClock() = default;
     virtual uint32_t Now() = 0;
     virtual void Sleep(uint32_t ms) = 0;
+    // Counted: while more begins than ends have been made, time moves no faster than real time.
+    // The real clock does so anyway.
+    virtual void BeginRealTimePace() {}
+    virtual void EndRealTimePace() {}
+};
+
+// While one exists (on any thread), the installed clock moves no faster than real time: a
+// request to the outside world is pending and must get the real time it needs, however fast
+// virtual time otherwise runs.
+class CRealTimePace {
+public:
+    CRealTimePace();
+    ~CRealTimePace();
+    CRealTimePace(const CRealTimePace&) = delete;
+    CRealTimePace& operator=(const CRealTimePace&) = delete;
+
+private:
+    CClock& clock_;
 };
 
 uint32_t TickCount();

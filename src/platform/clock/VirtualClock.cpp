@@ -1,5 +1,7 @@
 #include "platform/clock/VirtualClock.h"
 
+#include <algorithm>
+
 namespace platform {
 
 CVirtualClock::CVirtualClock(uint32_t startTick) : now_(startTick), limit_(startTick) {}
@@ -14,7 +16,15 @@ void CVirtualClock::Sleep(uint32_t ms)
 {
     std::unique_lock lock(mutex_);
     const uint32_t wake = now_ + ms;
-    while (lockstep_ && !released_ && TickBefore(limit_, wake)) {
+    for (;;) {
+        const bool capped = lockstep_ && !released_ && TickBefore(limit_, wake);
+        const uint32_t target = capped ? limit_ : wake;
+        if (Paced() && std::chrono::steady_clock::now() < RealTimeOf(target)) {
+            // Not idle: real time is still on its way.
+            changed_.wait_until(lock, RealTimeOf(target));
+            continue;
+        }
+        if (!capped) break;
         // Use what is granted, then wait for more.
         if (TickBefore(now_, limit_)) now_ = limit_;
         ++blocked_;
@@ -25,6 +35,27 @@ void CVirtualClock::Sleep(uint32_t ms)
     // Another sleeper may have moved time past our wake-up; time never goes back.
     if (TickBefore(now_, wake)) now_ = wake;
     changed_.notify_all();
+}
+
+void CVirtualClock::BeginRealTimePace()
+{
+    std::lock_guard lock(mutex_);
+    if (pacers_++ == 0) {
+        paceTick_ = now_;
+        paceStart_ = std::chrono::steady_clock::now();
+    }
+}
+
+void CVirtualClock::EndRealTimePace()
+{
+    std::lock_guard lock(mutex_);
+    if (pacers_ > 0 && --pacers_ == 0) changed_.notify_all();
+}
+
+CVirtualClock::RealTime CVirtualClock::RealTimeOf(uint32_t tick) const
+{
+    const int32_t ahead = std::max(TickDiff(tick, paceTick_), 0);
+    return paceStart_ + std::chrono::milliseconds(ahead);
 }
 
 void CVirtualClock::EnableLockstep()

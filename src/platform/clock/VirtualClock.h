@@ -5,7 +5,12 @@
 // Lockstep: once EnableLockstep() has been called, time never passes the granted limit. A sleeper
 // whose wake-up lies beyond it advances time to the limit and blocks until Grant() moves the limit
 // on (or Release() lets time run free for good, at shutdown). The script driver grants time and
-// uses WaitUntilIdle() to learn that the game has used all of it. Thread-safe.
+// uses WaitUntilIdle() to learn that the game has used all of it.
+//
+// Real-time pace: while BeginRealTimePace() calls outnumber EndRealTimePace() calls, a sleeper
+// also waits for real time, so virtual time since the pace began never runs ahead of real time
+// since then (a sleeper waiting for real time is not idle). Thread-safe.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -30,7 +35,15 @@ public:
     // Ends lockstep for good; every blocked or later sleeper advances freely.
     void Release();
 
+    void BeginRealTimePace() override;
+    void EndRealTimePace() override;
+
 private:
+    using RealTime = std::chrono::steady_clock::time_point;
+    // When real time allows the clock to reach `tick` under the pace.
+    RealTime RealTimeOf(uint32_t tick) const;
+    bool Paced() const { return pacers_ > 0 && !released_; }
+
     std::mutex mutex_;
     std::condition_variable changed_;
     uint32_t now_;
@@ -38,6 +51,9 @@ private:
     bool lockstep_ = false;
     bool released_ = false;
     int blocked_ = 0;  // sleepers waiting at the limit
+    int pacers_ = 0;
+    uint32_t paceTick_ = 0;  // where the pace began, on both clocks
+    RealTime paceStart_;
 };
 
 }  // namespace platform

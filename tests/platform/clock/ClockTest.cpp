@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/clock/Clock.h"
@@ -64,4 +66,79 @@ TEST(VirtualClock, LockstepNeverPassesTheGrant)
     sleeper.join();
     EXPECT_EQ(clock.Now(), 1300u);
     EXPECT_FALSE(clock.WaitUntilIdle());
+}
+
+namespace {
+double RealMsOf(const std::function<void()>& what)
+{
+    const auto start = std::chrono::steady_clock::now();
+    what();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+}  // namespace
+
+TEST(VirtualClock, UnderARealTimePaceSleepsTakeRealTime)
+{
+    CVirtualClock clock(1000);
+    // Free: a long sleep takes no real time to speak of.
+    EXPECT_LT(RealMsOf([&] { clock.Sleep(100000); }), 1000.0);
+    clock.BeginRealTimePace();
+    clock.BeginRealTimePace();  // counted: one end does not lift it
+    clock.EndRealTimePace();
+    const uint32_t paced = clock.Now();
+    EXPECT_GE(RealMsOf([&] {
+                  for (int i = 0; i < 6; ++i) clock.Sleep(25);
+              }),
+              145.0);
+    EXPECT_EQ(clock.Now(), paced + 150);
+    clock.EndRealTimePace();
+    EXPECT_LT(RealMsOf([&] { clock.Sleep(100000); }), 1000.0);
+}
+
+TEST(VirtualClock, EndingThePaceFreesASleeperAtOnce)
+{
+    CVirtualClock clock(1000);
+    clock.BeginRealTimePace();
+    std::thread ender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        clock.EndRealTimePace();
+    });
+    // Sixty seconds of virtual time would take a minute under the pace.
+    EXPECT_LT(RealMsOf([&] { clock.Sleep(60000); }), 5000.0);
+    ender.join();
+    EXPECT_EQ(clock.Now(), 61000u);
+}
+
+TEST(VirtualClock, UnderAPaceLockstepIsIdleOnlyOnceRealTimeHasCaughtUp)
+{
+    CVirtualClock clock(1000);
+    clock.EnableLockstep();
+    std::thread sleeper([&] {
+        for (int i = 0; i < 30; ++i) clock.Sleep(20);  // more than is granted
+    });
+    clock.BeginRealTimePace();
+    clock.Grant(200);
+    EXPECT_GE(RealMsOf([&] { ASSERT_TRUE(clock.WaitUntilIdle()); }), 190.0);
+    EXPECT_EQ(clock.Now(), 1200u);
+    clock.EndRealTimePace();
+    // Unpaced, the rest of a grant goes by at once.
+    clock.Grant(200);
+    EXPECT_LT(RealMsOf([&] { ASSERT_TRUE(clock.WaitUntilIdle()); }), 1000.0);
+    EXPECT_EQ(clock.Now(), 1400u);
+    clock.Release();
+    sleeper.join();
+}
+
+TEST(VirtualClock, ThePaceIsReachedThroughTheInstalledClock)
+{
+    CVirtualClock clock(1000);
+    platform::SetClock(&clock);
+    double ms = 0;
+    {
+        platform::CRealTimePace pace;
+        ms = RealMsOf([] { platform::Sleep(100); });
+    }
+    EXPECT_GE(ms, 95.0);
+    EXPECT_LT(RealMsOf([] { platform::Sleep(100000); }), 1000.0);
+    platform::SetClock(nullptr);
 }

@@ -1,0 +1,61 @@
+#include "http/HttpServer.h"
+
+#include <httplib.h>
+
+#include "http/ConnectionQueue.h"
+#include "http/StatusPage.h"
+#include "net/GamePortNames.h"
+
+CHttpServer::CHttpServer(CGamePortHandler& handler, CStatusPage& page, size_t threads)
+    : handler_(handler), page_(page), threads_(threads), server_(std::make_unique<httplib::Server>())
+{
+    server_->new_task_queue = [this] {
+        auto* queue = new CConnectionQueue(threads_, threads_);
+        queue_ = queue;
+        return queue;
+    };
+    server_->set_payload_max_length(kMaxBody);
+    server_->set_read_timeout(kTimeoutSeconds);
+    server_->set_write_timeout(kTimeoutSeconds);
+    server_->set_keep_alive_timeout(kTimeoutSeconds);
+    server_->set_keep_alive_max_count(kMaxRequestsPerConnection);
+    server_->set_tcp_nodelay(true);
+    Route();
+}
+
+CHttpServer::~CHttpServer() = default;
+
+void CHttpServer::Route()
+{
+    server_->Post(std::string("/") + net::kGamePortPath, [this](const httplib::Request& req, httplib::Response& res) {
+        HttpReply reply = handler_.Handle(req.body, req.remote_addr);
+        res.status = reply.status;
+        res.set_content(reply.body, "text/plain; charset=utf-8");
+    });
+    server_->Get("/", [this](const httplib::Request&, httplib::Response& res) {
+        HttpReply reply = page_.Render();
+        res.status = reply.status;
+        res.set_content(reply.body, "text/html; charset=utf-8");
+    });
+    server_->set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+            res.status = 500;
+            res.set_content("STATE=SERVER_ERROR%", "text/plain; charset=utf-8");
+        });
+}
+
+bool CHttpServer::Bind(const std::string& host, int port, std::string& error)
+{
+    bool ok = port == 0 ? (port_ = server_->bind_to_any_port(host)) > 0
+                        : server_->bind_to_port(host, port_ = port);
+    if (!ok) error = "cannot listen on " + host + ":" + std::to_string(port);
+    return ok;
+}
+
+bool CHttpServer::Run() { return server_->listen_after_bind(); }
+
+void CHttpServer::Stop()
+{
+    if (CConnectionQueue* queue = queue_.load()) queue->Release();
+    server_->stop();
+}

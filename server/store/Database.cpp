@@ -1,0 +1,21 @@
+#include "store/Database.h"
+
+#include "store/PostgresDatabase.h"
+#include "store/SqliteDatabase.h"
+
+std::unique_ptr<CDatabase> OpenDatabase(const std::string& url, std::string& error)
+{
+    constexpr std::string_view kSqlite = "sqlite:";
+    if (url.starts_with(kSqlite)) {
+        std::string path = url.substr(kSqlite.size());
+        if (path.empty()) {
+            error = "the sqlite: URL names no file";
+            return nullptr;
+        }
+        return CSqliteDatabase::Open(path, error);
+    }
+    if (url.starts_with("postgresql://") || url.starts_with("postgres://"))
+        return CPostgresDatabase::Open(url, error);
+    error = "unknown database URL (use sqlite:PATH or postgresql://...)";
+    return nullptr;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// CDatabase: the server's storage, one interface over two engines (SQLite and PostgreSQL) that
+// run the same numbered migrations. All work happens in a CDbTransaction; every statement is
+// prepared and takes its values as bound parameters, never as SQL text.
+//
+// Threads: a CDatabase is shared by all request threads; each Begin hands out a transaction on
+// a connection of its own, which one thread uses until the transaction is destroyed. Destroying
+// a transaction that was not committed rolls it back. No call throws.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class DbStatus {
+    Ok,
+    NotFound,   // no row matched
+    Duplicate,  // a unique name already exists
+    Failed,     // the engine reported an error; the transaction is rolled back
+};
+
+struct UserRow {
+    int64_t id = 0;
+    std::string name;
+    std::string alias;     // empty: the user has no game alias
+    std::string passHash;  // argon2id string as libsodium writes it
+    bool locked = false;
+};
+
+struct TourRow {
+    int64_t id = 0;
+    std::string title;
+    int64_t start = 0;  // seconds since 1970 (UTC)
+    int32_t days = 0;   // running time
+    uint32_t seed = 0;
+    int32_t size = 10;  // rows of the table a client receives
+
+    int64_t End() const { return start + int64_t{days} * 86400; }
+};
+
+struct TableRow {
+    std::string alias;
+    uint32_t score = 0;
+    double days = 0;  // when the result was made, days since the tournament's start
+};
+
+struct ResultRow {
+    int64_t tourId = 0;
+    int64_t userId = 0;
+    uint32_t score = 0;
+    double days = 0;
+    std::string log;
+};
+
+class CDbTransaction {
+public:
+    virtual ~CDbTransaction() = default;
+
+    virtual DbStatus Commit() = 0;
+
+    virtual DbStatus FindUser(std::string_view name, UserRow& out) = 0;
+    virtual DbStatus AddUser(UserRow& user) = 0;  // sets user.id
+    virtual DbStatus SetLocked(std::string_view name, bool locked) = 0;
+
+    virtual DbStatus AddTour(TourRow& tour) = 0;  // sets tour.id
+    virtual DbStatus FindTour(int64_t id, TourRow& out) = 0;
+    // Every tournament by id; with `runningAt` >= 0 only those begun and not over at that time.
+    virtual DbStatus ListTours(int64_t runningAt, std::vector<TourRow>& out) = 0;
+
+    // Keeps the player's best: a first result is stored, an equal or higher score replaces
+    // the stored one (score, days and log together), a lower one changes nothing.
+    virtual DbStatus SaveBestResult(const ResultRow& result) = 0;
+    // Best first; equal scores by the earlier time, then alias.
+    virtual DbStatus ReadTable(int64_t tourId, int32_t limit, std::vector<TableRow>& out) = 0;
+};
+
+class CDatabase {
+public:
+    enum class Mode { Read, Write };
+
+    virtual ~CDatabase() = default;
+
+    // Runs the migrations the database does not have yet; safe when several processes start at
+    // once on one database.
+    virtual DbStatus Migrate(std::string& error) = 0;
+    // A new transaction, or null when no connection could be had.
+    virtual std::unique_ptr<CDbTransaction> Begin(Mode mode) = 0;
+};
+
+// "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Null with `error` set when the
+// URL names no engine or the database cannot be opened.
+std::unique_ptr<CDatabase> OpenDatabase(const std::string& url, std::string& error);

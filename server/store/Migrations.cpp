@@ -1,0 +1,53 @@
+#include "store/Migrations.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::array<Migration, 1> kMigrations = {{
+    {1,
+     "CREATE TABLE users ("
+     "  id @ID@,"
+     "  name TEXT NOT NULL UNIQUE,"
+     "  alias TEXT NOT NULL,"
+     "  pass_hash TEXT NOT NULL,"
+     "  locked INTEGER NOT NULL DEFAULT 0);"
+     "CREATE TABLE tournaments ("
+     "  id @ID@,"
+     "  title TEXT NOT NULL,"
+     "  start_time BIGINT NOT NULL,"
+     "  days INTEGER NOT NULL,"
+     "  seed BIGINT NOT NULL,"
+     "  table_size INTEGER NOT NULL);"
+     "CREATE TABLE results ("
+     "  tour_id BIGINT NOT NULL REFERENCES tournaments(id),"
+     "  user_id BIGINT NOT NULL REFERENCES users(id),"
+     "  score BIGINT NOT NULL,"
+     "  days DOUBLE PRECISION NOT NULL,"
+     "  log TEXT NOT NULL,"
+     "  PRIMARY KEY (tour_id, user_id));"
+     "CREATE INDEX results_by_rank ON results (tour_id, score DESC, days)"},
+}};
+
+}  // namespace
+
+std::span<const Migration> Migrations() { return kMigrations; }
+
+std::vector<std::string> MigrationStatements(const Migration& migration, const std::string& idType)
+{
+    std::string sql = migration.sql;
+    constexpr std::string_view kToken = "@ID@";
+    for (size_t at = sql.find(kToken); at != std::string::npos; at = sql.find(kToken, at))
+        sql.replace(at, kToken.size(), idType);
+    std::vector<std::string> out;
+    size_t begin = 0;
+    while (begin < sql.size()) {
+        size_t end = sql.find(';', begin);
+        if (end == std::string::npos) end = sql.size();
+        out.push_back(sql.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return out;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The numbered schema migrations, one SQL text per version, shared by both engines. The text
+// uses "$1".. parameters and the token @ID@ for an integer key the engine numbers itself; each
+// engine substitutes its own form of it. A version, once released, never changes: a new schema
+// is a new entry at the end.
+#include <span>
+#include <string>
+#include <vector>
+
+struct Migration {
+    int version;
+    const char* sql;  // statements separated by ";"
+};
+
+std::span<const Migration> Migrations();
+
+// `sql` with @ID@ replaced by `idType`, split into its statements.
+std::vector<std::string> MigrationStatements(const Migration& migration, const std::string& idType);

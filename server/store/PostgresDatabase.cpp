@@ -1,0 +1,197 @@
+#include "store/PostgresDatabase.h"
+
+#include <cstdio>
+#include <pqxx/pqxx>
+#include <vector>
+
+#include "store/Migrations.h"
+#include "store/SqlTransaction.h"
+#include "store/Statements.h"
+
+struct PgConnection {
+    explicit PgConnection(const std::string& url) : c(url) {}
+    pqxx::connection c;
+    bool prepared = false;
+};
+
+namespace {
+
+// Arbitrary, fixed: serialises migrations of processes starting at once.
+constexpr int64_t kMigrationLock = 0x5155494C4C4F;
+
+std::string StatementName(size_t index) { return "q" + std::to_string(index); }
+
+std::string ParamText(const SqlValue& value)
+{
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, int64_t>) return std::to_string(v);
+            if constexpr (std::is_same_v<T, double>) {
+                char text[40];
+                std::snprintf(text, sizeof text, "%.17g", v);
+                return text;
+            }
+            if constexpr (std::is_same_v<T, std::string_view>) return std::string(v);
+        },
+        value);
+}
+
+class CPostgresRow : public CSqlRow {
+public:
+    explicit CPostgresRow(const pqxx::row& row) : row_(row) {}
+    int64_t Int(int column) const override { return row_[column].as<int64_t>(0); }
+    double Real(int column) const override { return row_[column].as<double>(0.0); }
+    std::string Text(int column) const override { return row_[column].as<std::string>(""); }
+
+private:
+    const pqxx::row& row_;
+};
+
+class CPostgresTransaction : public CSqlTransaction {
+public:
+    CPostgresTransaction(CPostgresDatabase& owner, std::unique_ptr<PgConnection> c,
+                         std::unique_ptr<pqxx::work> work)
+        : owner_(owner), connection_(std::move(c)), work_(std::move(work))
+    {
+    }
+    ~CPostgresTransaction() override
+    {
+        try {
+            work_.reset();  // aborts when not committed
+        } catch (const std::exception&) {
+            broken_ = true;
+        }
+        owner_.Release(broken_ ? nullptr : std::move(connection_));
+    }
+
+    DbStatus Commit() override
+    {
+        try {
+            work_->commit();
+            return DbStatus::Ok;
+        } catch (const std::exception&) {
+            broken_ = !connection_->c.is_open();
+            return DbStatus::Failed;
+        }
+    }
+
+protected:
+    DbStatus Run(Stmt which, std::span<const SqlValue> params, const SqlRowFn& onRow,
+                 int64_t* changed) override
+    {
+        std::vector<std::string> texts;
+        texts.reserve(params.size());
+        for (const SqlValue& p : params) texts.push_back(ParamText(p));
+        try {
+            pqxx::result r = work_->exec_prepared(StatementName(static_cast<size_t>(which)),
+                                                  pqxx::prepare::make_dynamic_params(texts));
+            if (onRow)
+                for (const pqxx::row& row : r) onRow(CPostgresRow(row));
+            if (changed) *changed = static_cast<int64_t>(r.affected_rows());
+            return DbStatus::Ok;
+        } catch (const pqxx::unique_violation&) {
+            return DbStatus::Duplicate;
+        } catch (const std::exception&) {
+            broken_ = !connection_->c.is_open();
+            return DbStatus::Failed;
+        }
+    }
+
+private:
+    CPostgresDatabase& owner_;
+    std::unique_ptr<PgConnection> connection_;
+    std::unique_ptr<pqxx::work> work_;
+    bool broken_ = false;
+};
+
+}  // namespace
+
+CPostgresDatabase::CPostgresDatabase(std::string url)
+    : url_(std::move(url)), pool_([this] {
+          std::string ignored;
+          return Connect(ignored);
+      })
+{
+}
+
+CPostgresDatabase::~CPostgresDatabase() = default;
+
+std::unique_ptr<CPostgresDatabase> CPostgresDatabase::Open(const std::string& url,
+                                                           std::string& error)
+{
+    std::unique_ptr<CPostgresDatabase> db(new CPostgresDatabase(url));
+    std::unique_ptr<PgConnection> first = db->Connect(error);
+    if (!first) return nullptr;
+    db->Release(std::move(first));
+    return db;
+}
+
+std::unique_ptr<PgConnection> CPostgresDatabase::Connect(std::string& error) const
+{
+    try {
+        return std::make_unique<PgConnection>(url_);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
+}
+
+void CPostgresDatabase::Release(std::unique_ptr<PgConnection> connection)
+{
+    pool_.Release(std::move(connection));
+}
+
+// Statements are prepared per connection, lazily: a fresh database has no tables to check
+// them against until the migrations ran.
+static bool Prepare(pqxx::connection& c)
+{
+    try {
+        for (size_t i = 0; i < kStatementSql.size(); ++i)
+            c.prepare(StatementName(i), kStatementSql[i]);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::unique_ptr<CDbTransaction> CPostgresDatabase::Begin(Mode)
+{
+    std::unique_ptr<PgConnection> c = pool_.Acquire();
+    if (!c) return nullptr;
+    try {
+        if (!c->prepared && !(c->prepared = Prepare(c->c))) return nullptr;
+        auto work = std::make_unique<pqxx::work>(c->c);
+        return std::make_unique<CPostgresTransaction>(*this, std::move(c), std::move(work));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+DbStatus CPostgresDatabase::Migrate(std::string& error)
+{
+    std::unique_ptr<PgConnection> c = pool_.Acquire();
+    if (!c) {
+        error = "cannot connect to the database";
+        return DbStatus::Failed;
+    }
+    try {
+        pqxx::work w(c->c);
+        w.exec_params("SELECT pg_advisory_xact_lock($1)", kMigrationLock);
+        w.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+        int have = w.exec1("SELECT COALESCE(MAX(version), 0) FROM schema_version")[0].as<int>();
+        for (const Migration& m : Migrations()) {
+            if (m.version <= have) continue;
+            for (const std::string& sql :
+                 MigrationStatements(m, "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"))
+                w.exec(sql);
+            w.exec_params("INSERT INTO schema_version VALUES ($1)", m.version);
+        }
+        w.commit();
+    } catch (const std::exception& e) {
+        error = e.what();
+        return DbStatus::Failed;
+    }
+    pool_.Release(std::move(c));
+    return DbStatus::Ok;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// CPostgresDatabase: the engine for many server processes over one database. Connections are
+// pooled; each prepares every statement once when it opens. libpqxx throws, so every call into
+// it is caught here and becomes a DbStatus. Transactions are READ COMMITTED; the statements
+// are written so that concurrent writers from several processes keep each player's best.
+#include <memory>
+#include <string>
+
+#include "store/ConnectionPool.h"
+#include "store/Database.h"
+
+struct PgConnection;  // a pqxx connection, defined where libpqxx is included
+
+class CPostgresDatabase : public CDatabase {
+public:
+    // Null with `error` set when no connection can be made to `url`.
+    static std::unique_ptr<CPostgresDatabase> Open(const std::string& url, std::string& error);
+    ~CPostgresDatabase() override;
+
+    DbStatus Migrate(std::string& error) override;
+    std::unique_ptr<CDbTransaction> Begin(Mode mode) override;
+
+    void Release(std::unique_ptr<PgConnection> connection);
+
+private:
+    explicit CPostgresDatabase(std::string url);
+    std::unique_ptr<PgConnection> Connect(std::string& error) const;
+
+    std::string url_;
+    CConnectionPool<PgConnection> pool_;
+};

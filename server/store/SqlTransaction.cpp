@@ -1,0 +1,93 @@
+#include "store/SqlTransaction.h"
+
+namespace {
+
+TourRow ReadTourRow(const CSqlRow& row)
+{
+    TourRow t;
+    t.id = row.Int(0);
+    t.title = row.Text(1);
+    t.start = row.Int(2);
+    t.days = static_cast<int32_t>(row.Int(3));
+    t.seed = static_cast<uint32_t>(row.Int(4));
+    t.size = static_cast<int32_t>(row.Int(5));
+    return t;
+}
+
+}  // namespace
+
+DbStatus CSqlTransaction::FindUser(std::string_view name, UserRow& out)
+{
+    const SqlValue params[] = {name};
+    bool found = false;
+    DbStatus s = Run(Stmt::FindUser, params, [&](const CSqlRow& row) {
+        out.id = row.Int(0);
+        out.name = row.Text(1);
+        out.alias = row.Text(2);
+        out.passHash = row.Text(3);
+        out.locked = row.Int(4) != 0;
+        found = true;
+    });
+    if (s != DbStatus::Ok) return s;
+    return found ? DbStatus::Ok : DbStatus::NotFound;
+}
+
+DbStatus CSqlTransaction::AddUser(UserRow& user)
+{
+    const SqlValue params[] = {std::string_view(user.name), std::string_view(user.alias),
+                               std::string_view(user.passHash), int64_t{user.locked ? 1 : 0}};
+    return Run(Stmt::AddUser, params, [&](const CSqlRow& row) { user.id = row.Int(0); });
+}
+
+DbStatus CSqlTransaction::SetLocked(std::string_view name, bool locked)
+{
+    const SqlValue params[] = {name, int64_t{locked ? 1 : 0}};
+    int64_t changed = 0;
+    DbStatus s = Run(Stmt::SetLocked, params, {}, &changed);
+    if (s != DbStatus::Ok) return s;
+    return changed > 0 ? DbStatus::Ok : DbStatus::NotFound;
+}
+
+DbStatus CSqlTransaction::AddTour(TourRow& tour)
+{
+    const SqlValue params[] = {std::string_view(tour.title), tour.start, int64_t{tour.days},
+                               int64_t{tour.seed}, int64_t{tour.size}};
+    return Run(Stmt::AddTour, params, [&](const CSqlRow& row) { tour.id = row.Int(0); });
+}
+
+DbStatus CSqlTransaction::FindTour(int64_t id, TourRow& out)
+{
+    const SqlValue params[] = {id};
+    bool found = false;
+    DbStatus s = Run(Stmt::FindTour, params, [&](const CSqlRow& row) {
+        out = ReadTourRow(row);
+        found = true;
+    });
+    if (s != DbStatus::Ok) return s;
+    return found ? DbStatus::Ok : DbStatus::NotFound;
+}
+
+DbStatus CSqlTransaction::ListTours(int64_t runningAt, std::vector<TourRow>& out)
+{
+    out.clear();
+    auto collect = [&](const CSqlRow& row) { out.push_back(ReadTourRow(row)); };
+    if (runningAt < 0) return Run(Stmt::ListTours, {}, collect);
+    const SqlValue params[] = {runningAt};
+    return Run(Stmt::RunningTours, params, collect);
+}
+
+DbStatus CSqlTransaction::SaveBestResult(const ResultRow& result)
+{
+    const SqlValue params[] = {result.tourId, result.userId, int64_t{result.score}, result.days,
+                               std::string_view(result.log)};
+    return Run(Stmt::SaveBestResult, params, {});
+}
+
+DbStatus CSqlTransaction::ReadTable(int64_t tourId, int32_t limit, std::vector<TableRow>& out)
+{
+    out.clear();
+    const SqlValue params[] = {tourId, int64_t{limit}};
+    return Run(Stmt::ReadTable, params, [&](const CSqlRow& row) {
+        out.push_back(TableRow{row.Text(0), static_cast<uint32_t>(row.Int(1)), row.Real(2)});
+    });
+}

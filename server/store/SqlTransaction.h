@@ -1,0 +1,43 @@
+#pragma once
+// CSqlTransaction: the storage operations written once over the statements both engines share;
+// an engine supplies only how a prepared statement runs and how a transaction ends.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "store/Database.h"
+#include "store/Statements.h"
+
+using SqlValue = std::variant<int64_t, double, std::string_view>;
+
+// One result row, valid only inside the callback that receives it.
+class CSqlRow {
+public:
+    virtual ~CSqlRow() = default;
+    virtual int64_t Int(int column) const = 0;
+    virtual double Real(int column) const = 0;
+    virtual std::string Text(int column) const = 0;
+};
+
+using SqlRowFn = std::function<void(const CSqlRow&)>;
+
+class CSqlTransaction : public CDbTransaction {
+public:
+    DbStatus FindUser(std::string_view name, UserRow& out) override;
+    DbStatus AddUser(UserRow& user) override;
+    DbStatus SetLocked(std::string_view name, bool locked) override;
+    DbStatus AddTour(TourRow& tour) override;
+    DbStatus FindTour(int64_t id, TourRow& out) override;
+    DbStatus ListTours(int64_t runningAt, std::vector<TourRow>& out) override;
+    DbStatus SaveBestResult(const ResultRow& result) override;
+    DbStatus ReadTable(int64_t tourId, int32_t limit, std::vector<TableRow>& out) override;
+
+protected:
+    // Runs the prepared statement with `params` bound to $1..$n, calling `onRow` per row;
+    // `changed` (if given) receives the number of rows written.
+    virtual DbStatus Run(Stmt stmt, std::span<const SqlValue> params, const SqlRowFn& onRow,
+                         int64_t* changed = nullptr) = 0;
+};

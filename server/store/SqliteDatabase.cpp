@@ -1,0 +1,206 @@
+#include "store/SqliteDatabase.h"
+
+#include <cstdio>
+
+#include "store/Migrations.h"
+#include "store/SqlTransaction.h"
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+bool Exec(sqlite3* db, const std::string& sql, std::string& error)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+    error = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    return false;
+}
+
+class CSqliteRow : public CSqlRow {
+public:
+    explicit CSqliteRow(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    int64_t Int(int column) const override { return sqlite3_column_int64(stmt_, column); }
+    double Real(int column) const override { return sqlite3_column_double(stmt_, column); }
+    std::string Text(int column) const override
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return text ? std::string(text, sqlite3_column_bytes(stmt_, column)) : std::string();
+    }
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+class CSqliteTransaction : public CSqlTransaction {
+public:
+    CSqliteTransaction(CSqliteDatabase& owner, std::unique_ptr<CSqliteDatabase::Connection> c)
+        : owner_(owner), connection_(std::move(c))
+    {
+    }
+    ~CSqliteTransaction() override
+    {
+        if (!done_) sqlite3_exec(connection_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        owner_.Release(std::move(connection_));
+    }
+
+    DbStatus Commit() override
+    {
+        if (done_) return DbStatus::Failed;
+        std::string error;
+        done_ = Exec(connection_->db, "COMMIT", error);
+        return done_ ? DbStatus::Ok : DbStatus::Failed;
+    }
+
+protected:
+    DbStatus Run(Stmt which, std::span<const SqlValue> params, const SqlRowFn& onRow,
+                 int64_t* changed) override
+    {
+        sqlite3_stmt* stmt = connection_->stmts[static_cast<size_t>(which)];
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (!Bind(stmt, params)) return DbStatus::Failed;
+        CSqliteRow row(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            if (onRow) onRow(row);
+        DbStatus status = DbStatus::Ok;
+        if (rc != SQLITE_DONE)
+            status = sqlite3_extended_errcode(connection_->db) == SQLITE_CONSTRAINT_UNIQUE
+                         ? DbStatus::Duplicate
+                         : DbStatus::Failed;
+        if (changed) *changed = sqlite3_changes(connection_->db);
+        sqlite3_reset(stmt);
+        return status;
+    }
+
+private:
+    static bool Bind(sqlite3_stmt* stmt, std::span<const SqlValue> params)
+    {
+        char name[24];
+        for (size_t i = 0; i < params.size(); ++i) {
+            std::snprintf(name, sizeof name, "$%zu", i + 1);
+            int index = sqlite3_bind_parameter_index(stmt, name);
+            if (index == 0) return false;
+            int rc = std::visit(
+                [&](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, int64_t>) return sqlite3_bind_int64(stmt, index, v);
+                    if constexpr (std::is_same_v<T, double>) return sqlite3_bind_double(stmt, index, v);
+                    if constexpr (std::is_same_v<T, std::string_view>)
+                        return sqlite3_bind_text64(stmt, index, v.data(), v.size(),
+                                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+                },
+                params[i]);
+            if (rc != SQLITE_OK) return false;
+        }
+        return true;
+    }
+
+    CSqliteDatabase& owner_;
+    std::unique_ptr<CSqliteDatabase::Connection> connection_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+CSqliteDatabase::Connection::~Connection()
+{
+    for (sqlite3_stmt* s : stmts) sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+std::unique_ptr<CSqliteDatabase> CSqliteDatabase::Open(const std::string& path, std::string& error)
+{
+    std::unique_ptr<CSqliteDatabase> db(new CSqliteDatabase(path));
+    std::unique_ptr<Connection> first = db->Connect(error);
+    if (!first) return nullptr;
+    if (!Exec(first->db, "PRAGMA journal_mode=WAL", error)) return nullptr;
+    db->Release(std::move(first));
+    return db;
+}
+
+CSqliteDatabase::CSqliteDatabase(std::string path)
+    : path_(std::move(path)), pool_([this] {
+          std::string ignored;
+          return Connect(ignored);
+      })
+{
+}
+
+CSqliteDatabase::~CSqliteDatabase() = default;
+
+std::unique_ptr<CSqliteDatabase::Connection> CSqliteDatabase::Connect(std::string& error)
+{
+    auto c = std::make_unique<Connection>();
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path_.c_str(), &c->db, flags, nullptr) != SQLITE_OK) {
+        error = c->db ? sqlite3_errmsg(c->db) : "out of memory";
+        return nullptr;
+    }
+    sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
+    if (!Exec(c->db, "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL", error)) return nullptr;
+    return c;
+}
+
+// Statements are prepared on first use of a connection after the schema exists.
+static bool Prepare(CSqliteDatabase::Connection& c)
+{
+    for (size_t i = 0; i < c.stmts.size(); ++i) {
+        if (c.stmts[i]) continue;
+        if (sqlite3_prepare_v3(c.db, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &c.stmts[i],
+                               nullptr) != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+void CSqliteDatabase::Release(std::unique_ptr<Connection> connection)
+{
+    pool_.Release(std::move(connection));
+}
+
+std::unique_ptr<CDbTransaction> CSqliteDatabase::Begin(Mode mode)
+{
+    std::unique_ptr<Connection> c = pool_.Acquire();
+    if (!c || !Prepare(*c)) return nullptr;
+    std::string error;
+    if (!Exec(c->db, mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN", error)) {
+        Release(std::move(c));
+        return nullptr;
+    }
+    return std::make_unique<CSqliteTransaction>(*this, std::move(c));
+}
+
+DbStatus CSqliteDatabase::Migrate(std::string& error)
+{
+    std::unique_ptr<Connection> c = pool_.Acquire();
+    if (!c) {
+        error = "cannot open the database";
+        return DbStatus::Failed;
+    }
+    bool ok = Exec(c->db, "BEGIN IMMEDIATE", error) &&
+              Exec(c->db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)",
+                   error);
+    int have = 0;
+    if (ok) {
+        sqlite3_stmt* q = nullptr;
+        ok = sqlite3_prepare_v2(c->db, "SELECT COALESCE(MAX(version), 0) FROM schema_version", -1,
+                                &q, nullptr) == SQLITE_OK &&
+             sqlite3_step(q) == SQLITE_ROW;
+        if (ok) have = sqlite3_column_int(q, 0);
+        sqlite3_finalize(q);
+    }
+    for (const Migration& m : Migrations()) {
+        if (!ok || m.version <= have) continue;
+        for (const std::string& sql : MigrationStatements(m, "INTEGER PRIMARY KEY"))
+            ok = ok && Exec(c->db, sql, error);
+        ok = ok && Exec(c->db, "INSERT INTO schema_version VALUES (" + std::to_string(m.version) + ")",
+                        error);
+    }
+    ok = ok && Exec(c->db, "COMMIT", error);
+    if (!ok) sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    Release(std::move(c));
+    return ok ? DbStatus::Ok : DbStatus::Failed;
+}

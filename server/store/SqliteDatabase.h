@@ -1,0 +1,39 @@
+#pragma once
+// CSqliteDatabase: the embedded engine, one SQLite file in WAL mode. Connections are pooled,
+// one per thread that holds a transaction; writers take the write lock at BEGIN, so a write
+// transaction never fails half way on a lock another writer took meanwhile.
+#include <sqlite3.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "store/ConnectionPool.h"
+#include "store/Database.h"
+#include "store/Statements.h"
+
+class CSqliteDatabase : public CDatabase {
+public:
+    struct Connection {
+        sqlite3* db = nullptr;
+        std::array<sqlite3_stmt*, static_cast<size_t>(Stmt::Count)> stmts{};
+        ~Connection();
+    };
+
+    // Opens (creating if needed) the file; null with `error` set when it cannot be opened.
+    static std::unique_ptr<CSqliteDatabase> Open(const std::string& path, std::string& error);
+    ~CSqliteDatabase() override;
+
+    DbStatus Migrate(std::string& error) override;
+    std::unique_ptr<CDbTransaction> Begin(Mode mode) override;
+
+    // Returns a connection to the pool (called by the transaction that borrowed it).
+    void Release(std::unique_ptr<Connection> connection);
+
+private:
+    explicit CSqliteDatabase(std::string path);
+    std::unique_ptr<Connection> Connect(std::string& error);
+
+    std::string path_;
+    CConnectionPool<Connection> pool_;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// The statements both engines prepare, in the SQL they share. Parameters are "$1".."$n"; the
+// SQLite engine binds them by name, so their order in the text does not matter.
+#include <array>
+
+enum class Stmt {
+    FindUser,
+    AddUser,
+    SetLocked,
+    AddTour,
+    FindTour,
+    ListTours,
+    RunningTours,
+    SaveBestResult,
+    ReadTable,
+    Count
+};
+
+inline constexpr std::array<const char*, static_cast<size_t>(Stmt::Count)> kStatementSql = {
+    "SELECT id, name, alias, pass_hash, locked FROM users WHERE name = $1",
+    "INSERT INTO users (name, alias, pass_hash, locked) VALUES ($1, $2, $3, $4) RETURNING id",
+    "UPDATE users SET locked = $2 WHERE name = $1",
+    "INSERT INTO tournaments (title, start_time, days, seed, table_size)"
+    " VALUES ($1, $2, $3, $4, $5) RETURNING id",
+    "SELECT id, title, start_time, days, seed, table_size FROM tournaments WHERE id = $1",
+    "SELECT id, title, start_time, days, seed, table_size FROM tournaments ORDER BY id",
+    "SELECT id, title, start_time, days, seed, table_size FROM tournaments"
+    " WHERE start_time <= $1 AND start_time + days * 86400 > $1 ORDER BY id",
+    "INSERT INTO results (tour_id, user_id, score, days, log) VALUES ($1, $2, $3, $4, $5)"
+    " ON CONFLICT (tour_id, user_id) DO UPDATE"
+    " SET score = excluded.score, days = excluded.days, log = excluded.log"
+    " WHERE excluded.score >= results.score",
+    "SELECT u.alias, r.score, r.days FROM results r JOIN users u ON u.id = r.user_id"
+    " WHERE r.tour_id = $1 ORDER BY r.score DESC, r.days, u.alias LIMIT $2",
+};
+
+inline const char* StatementSql(Stmt s) { return kStatementSql[static_cast<size_t>(s)]; }

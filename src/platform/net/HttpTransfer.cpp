@@ -1,0 +1,217 @@
+#include "platform/net/HttpTransfer.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <string_view>
+
+
+namespace {
+
+// How long one wait for network activity may last before the loop looks again; Close wakes the
+// wait at once, so this bounds nothing the player sees.
+constexpr int kPollMs = 1000;
+
+struct WriteSink {
+    std::string* received;
+    bool overflow;
+};
+
+size_t WriteReceived(char* data, size_t size, size_t count, void* context)
+{
+    auto* sink = static_cast<WriteSink*>(context);
+    const size_t bytes = size * count;
+    // A short count makes curl fail the transfer: nothing past the cap is ever held.
+    if (sink->received->size() + bytes > platform::CHttpTransfer::kMaxResponseBytes) {
+        sink->overflow = true;
+        return 0;
+    }
+    sink->received->append(data, bytes);
+    return bytes;
+}
+
+int AbortWhenCancelled(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(context)->load() ? 1 : 0;
+}
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsHttpUrl(const std::string& url)
+{
+    auto startsWith = [&](std::string_view scheme) {
+        if (url.size() < scheme.size()) return false;
+        for (size_t i = 0; i < scheme.size(); ++i) {
+            const char c = url[i];
+            if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != scheme[i]) return false;
+        }
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+// "Name: value" lines split at CR LF (or LF); empty lines are dropped.
+curl_slist* HeaderList(const std::string& text)
+{
+    // A body over 1 KiB would otherwise wait a second for "100 Continue".
+    curl_slist* list = curl_slist_append(nullptr, "Expect:");
+    size_t start = 0;
+    while (list != nullptr && start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) {
+            curl_slist* grown = curl_slist_append(list, line.c_str());
+            if (grown == nullptr) {
+                curl_slist_free_all(list);
+                return nullptr;
+            }
+            list = grown;
+        }
+        start = end + 1;
+    }
+    return list;
+}
+
+}  // namespace
+
+namespace platform {
+
+struct CHttpTransfer::Handles {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    curl_slist* headers = nullptr;
+    std::string url;
+    std::string verb;
+
+    ~Handles()
+    {
+        if (multi != nullptr) curl_multi_cleanup(multi);
+        if (easy != nullptr) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+
+    bool Configure(const std::atomic<bool>& cancelled)
+    {
+        const std::string agent = UserAgent();
+        bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+                  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+                  curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str()) == CURLE_OK &&
+                  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
+                  curl_easy_setopt(easy, CURLOPT_PROXY, "") == CURLE_OK &&
+                  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+                  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+                  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+                  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+                  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteReceived) == CURLE_OK &&
+                  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+                  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled) == CURLE_OK &&
+                  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &cancelled) == CURLE_OK;
+        if (ok && verb != "POST") ok = curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb.c_str()) == CURLE_OK;
+        return ok;
+    }
+};
+
+CHttpTransfer::~CHttpTransfer() { Close(); }
+
+std::string CHttpTransfer::UserAgent() { return std::string("Quillo/") + QUILLO_VERSION; }
+
+bool CHttpTransfer::Open(const std::string& url, const std::string& headers, const std::string& verb)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    FreeHandles();
+    cancelled_ = false;
+    if (!IsHttpUrl(url)) return false;
+    InitCurlOnce();
+    auto* handles = new Handles;
+    handles->url = url;
+    handles->verb = verb.empty() ? "POST" : verb;
+    handles->easy = curl_easy_init();
+    handles->multi = curl_multi_init();
+    handles->headers = HeaderList(headers);
+    if (handles->easy == nullptr || handles->multi == nullptr || handles->headers == nullptr ||
+        !handles->Configure(cancelled_)) {
+        delete handles;
+        return false;
+    }
+    handles_ = handles;
+    return true;
+}
+
+bool CHttpTransfer::Send(const std::string& body, std::string& received)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (handles_ == nullptr || cancelled_) return false;
+        sending_ = true;
+    }
+    body_ = body;
+    std::string answer;
+    const bool arrived = Transfer(answer);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sending_ = false;
+        if (cancelled_) FreeHandles();
+    }
+    if (!arrived) return false;
+    received = std::move(answer);
+    return true;
+}
+
+// Runs one transfer on the multi handle until it ends or Close cancels it.
+bool CHttpTransfer::Transfer(std::string& received)
+{
+    CURL* easy = handles_->easy;
+    CURLM* multi = handles_->multi;
+    WriteSink sink{&received, false};
+    if (curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size())) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body_.c_str()) != CURLE_OK ||
+        curl_multi_add_handle(multi, easy) != CURLM_OK)
+        return false;
+
+    bool finished = false;
+    CURLcode result = CURLE_OK;
+    while (!finished && !cancelled_) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                finished = true;
+                result = message->data.result;
+            }
+        }
+        if (!finished && curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) break;
+    }
+    curl_multi_remove_handle(multi, easy);
+    if (!finished || cancelled_ || sink.overflow) return false;
+    // An answer cut short is judged by its reader, as if it had ended there.
+    return result == CURLE_OK || result == CURLE_PARTIAL_FILE;
+}
+
+void CHttpTransfer::Close()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (sending_) {
+        // The transfer runs on the owner's thread: it sees the flag when the wake-up ends its
+        // wait, and frees the handles itself.
+        cancelled_ = true;
+        curl_multi_wakeup(handles_->multi);
+        return;
+    }
+    FreeHandles();
+}
+
+void CHttpTransfer::FreeHandles()
+{
+    delete handles_;
+    handles_ = nullptr;
+}
+
+}  // namespace platform

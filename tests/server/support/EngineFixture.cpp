@@ -1,0 +1,61 @@
+#include "server/support/EngineFixture.h"
+
+#include "auth/PasswordHash.h"
+#include "server/support/PgCluster.h"
+
+namespace servertest {
+
+std::string EngineName(const testing::TestParamInfo<Engine>& info)
+{
+    return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+void CEngineFixture::SetUp()
+{
+    ASSERT_TRUE(CPasswordHash::Init());
+    if (GetParam() == Engine::Postgres) {
+        REQUIRE_PG_CLUSTER(cluster);
+        url_ = cluster->NewDatabase();
+    } else {
+        url_ = "sqlite:" + dir_.File("server.sqlite");
+    }
+    std::string error;
+    db_ = OpenDatabase(url_, error);
+    ASSERT_TRUE(db_) << error;
+    ASSERT_EQ(db_->Migrate(error), DbStatus::Ok) << error;
+}
+
+int64_t CEngineFixture::AddUser(const std::string& name, const std::string& password,
+                                const std::string& alias, bool locked)
+{
+    UserRow u;
+    u.name = name;
+    u.alias = alias;
+    u.passHash = CPasswordHash::Hash(password);
+    u.locked = locked;
+    auto txn = db_->Begin(CDatabase::Mode::Write);
+    EXPECT_TRUE(txn);
+    if (!txn) return 0;
+    EXPECT_EQ(txn->AddUser(u), DbStatus::Ok);
+    EXPECT_EQ(txn->Commit(), DbStatus::Ok);
+    return u.id;
+}
+
+int64_t CEngineFixture::AddTour(const std::string& title, int64_t start, int32_t days,
+                                uint32_t seed, int32_t size)
+{
+    TourRow t;
+    t.title = title;
+    t.start = start;
+    t.days = days;
+    t.seed = seed;
+    t.size = size;
+    auto txn = db_->Begin(CDatabase::Mode::Write);
+    EXPECT_TRUE(txn);
+    if (!txn) return 0;
+    EXPECT_EQ(txn->AddTour(t), DbStatus::Ok);
+    EXPECT_EQ(txn->Commit(), DbStatus::Ok);
+    return t.id;
+}
+
+}  // namespace servertest
