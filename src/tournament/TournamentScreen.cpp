@@ -20,10 +20,6 @@
 #include "ui/TextBox.h"
 
 namespace {
-constexpr int32_t kMenuScreen = 1;
-constexpr int32_t kGameScreen = 2;
-constexpr int32_t kScoreTableScreen = 4;
-
 constexpr int kFontId = 123;
 constexpr int kKeyFontId = 127;
 constexpr int kArrowsId = 128;
@@ -77,7 +73,8 @@ CWString StoredAlias()
 }
 }  // namespace
 
-CTournamentScreen::CTournamentScreen() : CScreen(kId) {}
+// Esc is Menu, or the login dialog's Cancel (the same command, on top) while it is open.
+CTournamentScreen::CTournamentScreen() : CScreen(kId) { escapeCommands = {kMenuCommand}; }
 
 CTournamentScreen::~CTournamentScreen()
 {
@@ -120,15 +117,15 @@ void CTournamentScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
     switch (command) {
     case kMenuCommand:
         if (dialogOpen) CloseDialog();
-        else ScreenRegistry::SwitchTo(kMenuScreen);
+        else ScreenRegistry::SwitchTo(screenid::kMainMenu);
         break;
     case kHofCommand:
         openedFromTournaments = true;
-        ScreenRegistry::SwitchTo(kScoreTableScreen);
+        ScreenRegistry::SwitchTo(screenid::kScoreTable);
         break;
     case kPlayCommand:
         if (soundOn) StopMusic();
-        ScreenRegistry::SwitchTo(kGameScreen);
+        ScreenRegistry::SwitchTo(screenid::kGame);
         break;
     case kUpCommand: {
         CTournamentList list;
