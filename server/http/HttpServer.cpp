@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <cstdlib>
+
 #include "http/ConnectionQueue.h"
 #include "http/StatusPage.h"
 #include "net/GamePortNames.h"
@@ -27,8 +29,23 @@ CHttpServer::~CHttpServer() = default;
 
 void CHttpServer::Route()
 {
-    server_->Post(std::string("/") + net::kGamePortPath, [this](const httplib::Request& req, httplib::Response& res) {
-        HttpReply reply = handler_.Handle(req.body, req.remote_addr);
+    // Read through a content reader: the plain handler would cap form bodies at 8 KiB itself,
+    // below what a long game's log may need. The reader stops once past kMaxBody.
+    server_->Post(std::string("/") + net::kGamePortPath, [this](const httplib::Request& req,
+                                                               httplib::Response& res,
+                                                               const httplib::ContentReader& read) {
+        std::string body;
+        bool whole = read([&body](const char* data, size_t size) {
+            body.append(data, size);
+            return body.size() <= kMaxBody;
+        });
+        uint64_t declared = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+        if (!whole) {
+            res.status = body.size() > kMaxBody || declared > kMaxBody ? 413 : 400;
+            res.set_header("Connection", "close");
+            return;
+        }
+        HttpReply reply = handler_.Handle(body, req.remote_addr);
         res.status = reply.status;
         res.set_content(reply.body, "text/plain; charset=utf-8");
     });

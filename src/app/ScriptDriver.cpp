@@ -131,14 +131,10 @@ void CScriptDriver::Run(CAppShell& app)
     RunFor(0);
     std::string line;
     for (int number = 1; !stopped_ && !ended_ && in_ && std::getline(*in_, line); ++number) {
-        std::istringstream words(line);
         std::string name;
-        if (!(words >> name) || name[0] == '#') continue;
         ScriptArgs args;
-        for (std::string w; words >> w;) args.words.push_back(w);
-        args.rest = Trim(line.substr(line.find(name) + name.size()));
-
-        const ScriptResult result = Execute(name, args);
+        if (!ParseLine(line, name, args)) continue;
+        const ScriptResult result = Execute(*this, name, args);
         if (replies_) {
             *replies_ << (result.status == 0 ? "ok" : "error " + result.reason) << std::endl;
         } else if (result.status != 0) {
@@ -151,11 +147,22 @@ void CScriptDriver::Run(CAppShell& app)
     Finish();
 }
 
-ScriptResult CScriptDriver::Execute(const std::string& name, const ScriptArgs& args)
+bool CScriptDriver::ParseLine(const std::string& line, std::string& name, ScriptArgs& args)
+{
+    std::istringstream words(line);
+    name.clear();
+    args = {};
+    if (!(words >> name) || name[0] == '#') return false;
+    for (std::string w; words >> w;) args.words.push_back(w);
+    args.rest = Trim(line.substr(line.find(name) + name.size()));
+    return true;
+}
+
+ScriptResult CScriptDriver::Execute(CScriptContext& ctx, const std::string& name, const ScriptArgs& args) const
 {
     const auto found = commands_.find(name);
     if (found == commands_.end()) return ScriptResult::Usage("unknown command: " + name);
-    return found->second(*this, args);
+    return found->second(ctx, args);
 }
 
 void CScriptDriver::Finish()

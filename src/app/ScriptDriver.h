@@ -84,6 +84,11 @@ public:
 
     // A whole decimal number that fits [min, max]; false for anything else.
     static bool ParseNumber(const std::string& text, int64_t min, int64_t max, int64_t& value);
+    // Splits one script line into its command name and arguments. False for a blank line or a
+    // comment, which are skipped.
+    static bool ParseLine(const std::string& line, std::string& name, ScriptArgs& args);
+    // Runs the command `name` against ctx (the driver itself while it runs a script).
+    ScriptResult Execute(CScriptContext& ctx, const std::string& name, const ScriptArgs& args) const;
 
     // CWindowLoop
     void FrameThreadStarting() override;
@@ -91,7 +96,6 @@ public:
     void FrameThreadEnding() override;
 
 private:
-    ScriptResult Execute(const std::string& name, const ScriptArgs& args);
     void Finish();
     void AddBuiltins();
 

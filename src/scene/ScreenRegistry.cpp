@@ -9,6 +9,7 @@
 #include "scene/InputLock.h"
 #include "scene/ResourceCache.h"
 #include "scene/Screen.h"
+#include "scene/ScreenIds.h"
 
 namespace ScreenRegistry {
 namespace {
@@ -153,7 +154,7 @@ int32_t FrameStep(CSurface* backBuffer)
     State& s = S();
     if (s.firstFrame) {
         s.firstFrame = false;
-        if (!Push(0)) EndProgram();
+        if (!Push(screenid::kSplash)) EndProgram();
     }
     CScreen* screen = s.current.load();
     if (!screen) return 0;

@@ -7,11 +7,6 @@
 #include "ui/FilledRect.h"
 
 namespace {
-constexpr int32_t kGameId = 2;
-constexpr int32_t kHelpId = 3;
-constexpr int32_t kScoreTableId = 4;
-constexpr int32_t kOptionsId = 5;
-constexpr int32_t kTournamentsId = 9;
 constexpr int kButtonLayer = 1000;
 
 void StopMenuMusic()
@@ -24,12 +19,12 @@ void StopMenuMusic()
 void CMainMenuScreen::Create()
 {
     AddImageFromResource(144, u"JPEG", 0, 0, 1, 0, 0, -1, -1, false);
-    startButton = AddButton(109, 59, 107, 22, kStart);
-    scoresButton = AddButton(102, 83, 120, 22, kScores);
-    helpButton = AddButton(142, 106, 44, 22, kHelp);
-    optionsButton = AddButton(128, 133, 69, 22, kOptions);
-    tournamentsButton = AddButton(110, 154, 107, 22, kTournaments);
-    exitButton = AddButton(143, 204, 37, 22, kExit);
+    startButton = AddButton(109, 59, 107, 22, kStartCommand);
+    scoresButton = AddButton(102, 83, 120, 22, kScoresCommand);
+    helpButton = AddButton(142, 106, 44, 22, kHelpCommand);
+    optionsButton = AddButton(128, 133, 69, 22, kOptionsCommand);
+    tournamentsButton = AddButton(110, 154, 107, 22, kTournamentsCommand);
+    exitButton = AddButton(143, 204, 37, 22, kExitCommand);
 }
 
 CFilledRect* CMainMenuScreen::AddButton(int x, int y, int width, int height, int32_t command)
@@ -53,12 +48,12 @@ void CMainMenuScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
 {
     const int32_t command = element->command;
     switch (command) {
-    case kStart:
-    case kScores:
-    case kHelp:
-    case kOptions:
-    case kTournaments:
-    case kExit:
+    case kStartCommand:
+    case kScoresCommand:
+    case kHelpCommand:
+    case kOptionsCommand:
+    case kTournamentsCommand:
+    case kExitCommand:
         break;
     default:
         return;
@@ -67,25 +62,25 @@ void CMainMenuScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
     closeRequested = true;
 
     switch (command) {
-    case kStart:
+    case kStartCommand:
         if (musicPlaying) StopMenuMusic();
-        ScreenRegistry::SwitchTo(kGameId);
+        ScreenRegistry::SwitchTo(screenid::kGame);
         break;
-    case kScores:
-        ScreenRegistry::SwitchTo(kScoreTableId);
+    case kScoresCommand:
+        ScreenRegistry::SwitchTo(screenid::kScoreTable);
         break;
-    case kHelp:
-        ScreenRegistry::SwitchTo(kHelpId);
+    case kHelpCommand:
+        ScreenRegistry::SwitchTo(screenid::kHelp);
         break;
-    case kOptions:
+    case kOptionsCommand:
         if (!(soundOn && musicOn)) StopMenuMusic();
         // Options opens on top of the menu, which stays entered beneath it.
-        ScreenRegistry::Push(kOptionsId);
+        ScreenRegistry::Push(screenid::kOptions);
         break;
-    case kTournaments:
-        ScreenRegistry::SwitchTo(kTournamentsId);
+    case kTournamentsCommand:
+        ScreenRegistry::SwitchTo(screenid::kTournaments);
         break;
-    case kExit:
+    case kExitCommand:
         if (musicPlaying) {
             if (menuMusic) StopMusic();
             musicPlaying = false;

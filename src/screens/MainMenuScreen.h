@@ -5,20 +5,21 @@
 // with sound or music off, or exits. Exit names no successor, so with nothing below the menu
 // the program ends.
 #include "scene/Screen.h"
+#include "scene/ScreenIds.h"
 
 class CFilledRect;
 
 class CMainMenuScreen : public CScreen {
 public:
-    static constexpr int32_t kId = 1;
+    static constexpr int32_t kId = screenid::kMainMenu;
 
     // Button commands.
-    static constexpr int32_t kStart = 0;
-    static constexpr int32_t kScores = 101;
-    static constexpr int32_t kHelp = 102;
-    static constexpr int32_t kOptions = 103;
-    static constexpr int32_t kTournaments = 104;
-    static constexpr int32_t kExit = 106;
+    static constexpr int32_t kStartCommand = 0;
+    static constexpr int32_t kScoresCommand = 101;
+    static constexpr int32_t kHelpCommand = 102;
+    static constexpr int32_t kOptionsCommand = 103;
+    static constexpr int32_t kTournamentsCommand = 104;
+    static constexpr int32_t kExitCommand = 106;
 
     CMainMenuScreen() : CScreen(kId) {}
 

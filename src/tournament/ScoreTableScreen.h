@@ -12,6 +12,7 @@
 #include "core/PtrVector.h"
 #include "core/WString.h"
 #include "scene/Screen.h"
+#include "scene/ScreenIds.h"
 
 class CBitmapFont;
 struct ScoreRecord;
@@ -22,7 +23,7 @@ extern bool openedFromTournaments;
 
 class CScoreTableScreen : public CScreen {
 public:
-    static constexpr int32_t kId = 4;
+    static constexpr int32_t kId = screenid::kScoreTable;
     static constexpr int32_t kMenuCommand = 401;
     static constexpr int32_t kStartCommand = 402;
     static constexpr int32_t kClearCommand = 403;

@@ -10,6 +10,7 @@
 #include "sound/SoundState.h"
 #include "tournament/DateText.h"
 #include "tournament/ScoreTableScreen.h"
+#include "tournament/Synchronization.h"
 #include "tournament/TournamentList.h"
 #include "tournament/TournamentState.h"
 #include "ui/FilledRect.h"
@@ -19,10 +20,6 @@
 #include "ui/TextBox.h"
 
 namespace {
-constexpr int32_t kMenuScreen = 1;
-constexpr int32_t kGameScreen = 2;
-constexpr int32_t kScoreTableScreen = 4;
-
 constexpr int kFontId = 123;
 constexpr int kKeyFontId = 127;
 constexpr int kArrowsId = 128;
@@ -119,15 +116,15 @@ void CTournamentScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
     switch (command) {
     case kMenuCommand:
         if (dialogOpen) CloseDialog();
-        else ScreenRegistry::SwitchTo(kMenuScreen);
+        else ScreenRegistry::SwitchTo(screenid::kMainMenu);
         break;
     case kHofCommand:
         openedFromTournaments = true;
-        ScreenRegistry::SwitchTo(kScoreTableScreen);
+        ScreenRegistry::SwitchTo(screenid::kScoreTable);
         break;
     case kPlayCommand:
         if (soundOn) StopMusic();
-        ScreenRegistry::SwitchTo(kGameScreen);
+        ScreenRegistry::SwitchTo(screenid::kGame);
         break;
     case kUpCommand: {
         CTournamentList list;
@@ -145,9 +142,8 @@ void CTournamentScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
         }
         break;
     case kSynchronizeCommand:
-        // The run with the server joins once the network client is in; until then the
-        // dialog's button leaves it open.
-        if (!dialogOpen) OpenDialog();
+        if (dialogOpen) CSynchronization(*this).Run();
+        else OpenDialog();
         break;
     default:
         Select(firstVisible + (command - kFirstRowCommand));

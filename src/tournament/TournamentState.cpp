@@ -13,8 +13,7 @@ void LoadCurrentTournamentId()
 {
     RegistryKey key;
     OpenAppKey(key);
-    if (!ReadDword(key, kCurrentTournamentId, currentTournamentId))
-        WriteDword(key, kCurrentTournamentId, currentTournamentId);
+    currentTournamentId = ReadDwordOrWrite(key, kCurrentTournamentId, currentTournamentId);
 }
 
 void StoreCurrentTournamentId(uint32_t id)

@@ -13,6 +13,7 @@
 #include "support/SeedScores.h"
 #include "support/TableDump.h"
 #include "tournament/ScoreTable.h"
+#include "tournament/ScoreTableScreen.h"
 #include "tournament/TournamentList.h"
 
 using testsupport::CTempDir;
@@ -90,8 +91,8 @@ TEST(ScoreTableFlow, StoredRecordsAppearOnTheTable)
                                    "..|Your  Score  :|800|7/5/2026 9:05",
                                }));
     EXPECT_EQ(BarTops(dump), (std::vector<int>{97, 133, 218}));
-    EXPECT_EQ(CountCommand(dump, 403), 1);  // Clear, in the local tournament
-    EXPECT_EQ(CountCommand(dump, 404), 0);  // no Back on a visit from the menu
+    EXPECT_EQ(CountCommand(dump, CScoreTableScreen::kClearCommand), 1);  // Clear, in the local tournament
+    EXPECT_EQ(CountCommand(dump, CScoreTableScreen::kBackCommand), 0);  // no Back on a visit from the menu
 }
 
 TEST(ScoreTableFlow, ClearEmptiesTheTableAndKeepsThePlayer)

@@ -4,9 +4,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/BitmapFont.h"
+#include "platform/gfx/GfxTestUtil.h"
 #include "platform/gfx/Surface.h"
 #include "platform/sys/ResourceDir.h"
 #include "scene/ResourceCache.h"
@@ -16,7 +19,7 @@
 #include "sound/SoundEffect.h"
 
 namespace {
-// A resource folder of its own; pictures are written as BMP files under the names the loader
+// A resource folder of its own; pictures are written as GIF files under the names the loader
 // looks for (the decoder goes by content, not by name).
 class ResourceCacheTest : public ::testing::Test {
 protected:
@@ -35,17 +38,15 @@ protected:
         std::filesystem::remove_all(dir_, ec);
     }
 
-    // Writes a width x height picture filled with `pixel` (XRGB), with `corner` at (0, 4).
+    // Writes a width x height GIF filled with `pixel` (XRGB), with `corner` at (0, 4).
     void WritePicture(const std::string& name, int width, int height, uint32_t pixel, uint32_t corner)
     {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
-        ASSERT_NE(s, nullptr);
-        auto* pixels = static_cast<uint32_t*>(s->pixels);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) pixels[y * (s->pitch / 4) + x] = pixel;
-        if (height > 4) pixels[4 * (s->pitch / 4)] = corner;
-        ASSERT_EQ(SDL_SaveBMP(s, (dir_ + "/pictures/" + name).c_str()), 0);
-        SDL_FreeSurface(s);
+        const uint32_t palette[4] = {pixel, corner, 0, 0};
+        std::vector<uint8_t> indices(static_cast<size_t>(width) * height, 0);
+        if (height > 4) indices[4 * static_cast<size_t>(width)] = 1;
+        const std::vector<uint8_t> gif = gfxtest::MakeGif(width, height, palette, indices.data());
+        std::ofstream(dir_ + "/pictures/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
     }
 
     std::string previous_;

@@ -8,16 +8,11 @@
 
 #include "platform/gfx/Blit.h"
 #include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/GifDecoder.h"
 #include "platform/gfx/PictureHeader.h"
 
 namespace gfx {
 namespace {
-
-bool AcceptedSize(int width, int height)
-{
-    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
-           int64_t{width} * height <= kMaxPixels;
-}
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
 {
@@ -32,7 +27,7 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
 
 int32_t CopyPixels(SDL_Surface* rgb, DecodedImage& image)
 {
-    if (!AcceptedSize(rgb->w, rgb->h) || SDL_LockSurface(rgb) != 0) return kFail;
+    if (!AcceptedPictureSize(rgb->w, rgb->h) || SDL_LockSurface(rgb) != 0) return kFail;
     image.width = rgb->w;
     image.height = rgb->h;
     image.pixels.resize(static_cast<size_t>(rgb->w) * rgb->h);
@@ -46,7 +41,27 @@ int32_t CopyPixels(SDL_Surface* rgb, DecodedImage& image)
     return kOk;
 }
 
+int32_t DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image)
+{
+    SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_Surface* loaded = source ? IMG_LoadJPG_RW(source) : nullptr;
+    SDL_RWclose(source);
+    if (!loaded) return kFail;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgb) return kFail;
+    const int32_t status = CopyPixels(rgb, image);
+    SDL_FreeSurface(rgb);
+    return status;
+}
+
 }  // namespace
+
+bool AcceptedPictureSize(int width, int height)
+{
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+           int64_t{width} * height <= kMaxPixels;
+}
 
 int32_t DecodeImage(const std::string& path, DecodedImage& image)
 {
@@ -59,17 +74,13 @@ int32_t DecodeImage(const std::string& path, DecodedImage& image)
 int32_t DecodeImageData(const uint8_t* data, size_t size, DecodedImage& image)
 {
     image = {};
+    PictureFormat format = PictureFormat::kGif;
     int width = 0, height = 0;
-    if (size > kMaxFileBytes || !ReadPictureSize(data, size, width, height) || !AcceptedSize(width, height))
+    if (size > kMaxFileBytes || !ReadPictureSize(data, size, format, width, height) ||
+        !AcceptedPictureSize(width, height))
         return kFail;
-    SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(size));
-    SDL_Surface* loaded = source ? IMG_Load_RW(source, 1) : nullptr;
-    if (!loaded) return kFail;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgb) return kFail;
-    const int32_t status = CopyPixels(rgb, image);
-    SDL_FreeSurface(rgb);
+    const int32_t status =
+        format == PictureFormat::kGif ? DecodeGif(data, size, image) : DecodeJpeg(data, size, image);
     if (status != kOk) image = {};
     return status;
 }

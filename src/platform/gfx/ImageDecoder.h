@@ -1,5 +1,7 @@
 #pragma once
-// Decoding of picture files (GIF, JPEG, PNG, BMP) into XRGB8888 pixels.
+// Decoding of the game's picture files, GIF (on giflib) and JPEG (on SDL2_image), into XRGB8888
+// pixels. Other formats are refused: the game ships none, and each decoder is more to go wrong
+// on a damaged file.
 // Needs no SDL_Init; safe to call from any one thread at a time.
 //
 // The size a header declares is checked before anything is decoded: pictures wider or taller
@@ -16,6 +18,9 @@ namespace gfx {
 inline constexpr int kMaxSide = 4096;
 inline constexpr int64_t kMaxPixels = int64_t{1} << 20;
 inline constexpr size_t kMaxFileBytes = size_t{16} << 20;
+
+// Within the limits above.
+bool AcceptedPictureSize(int width, int height);
 
 struct DecodedImage {
     std::vector<uint32_t> pixels;  // width * height, row after row, X byte 0

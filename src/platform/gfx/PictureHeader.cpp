@@ -1,7 +1,5 @@
 #include "platform/gfx/PictureHeader.h"
 
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace gfx {
@@ -13,7 +11,6 @@ public:
     Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     bool Has(size_t n) const { return ok_ && size_ - pos_ >= n; }
     bool Ok() const { return ok_; }
-    size_t Pos() const { return pos_; }
     void Skip(size_t n)
     {
         if (!Has(n)) ok_ = false;
@@ -22,8 +19,6 @@ public:
     uint32_t U8() { return Has(1) ? data_[pos_++] : Fail(); }
     uint32_t Le16() { return Has(2) ? U8() | U8() << 8 : Fail(); }
     uint32_t Be16() { return Has(2) ? U8() << 8 | U8() : Fail(); }
-    uint32_t Le32() { return Has(4) ? Le16() | Le16() << 16 : Fail(); }
-    uint32_t Be32() { return Has(4) ? Be16() << 16 | Be16() : Fail(); }
     bool Starts(const char* magic, size_t n) const { return size_ >= n && std::memcmp(data_, magic, n) == 0; }
 
 private:
@@ -89,46 +84,23 @@ bool Jpeg(Bytes& in, int& width, int& height)
     return false;
 }
 
-bool Png(Bytes& in, int& width, int& height)
-{
-    in.Skip(16);  // the signature, the chunk's length and "IHDR", matched by the caller
-    const uint32_t w = in.Be32(), h = in.Be32();
-    if (!in.Ok() || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
-}
-
-bool Bmp(Bytes& in, int& width, int& height)
-{
-    in.Skip(14);
-    const uint32_t header = in.Le32();
-    if (header == 12) {
-        width = static_cast<int>(in.Le16());
-        height = static_cast<int>(in.Le16());
-        return in.Ok();
-    }
-    const auto w = static_cast<int32_t>(in.Le32()), h = static_cast<int32_t>(in.Le32());
-    // A negative height is a picture stored top row first.
-    if (!in.Ok() || w < 0 || h == INT32_MIN) return false;
-    width = w;
-    height = std::abs(h);
-    return true;
-}
-
 }  // namespace
 
-bool ReadPictureSize(const uint8_t* data, size_t size, int& width, int& height)
+bool ReadPictureSize(const uint8_t* data, size_t size, PictureFormat& format, int& width, int& height)
 {
     if (data == nullptr) return false;
     Bytes in(data, size);
     int w = 0, h = 0;
+    PictureFormat f = PictureFormat::kGif;
     bool ok = false;
-    if (in.Starts("GIF87a", 6) || in.Starts("GIF89a", 6)) ok = Gif(in, w, h);
-    else if (in.Starts("\xFF\xD8\xFF", 3)) ok = Jpeg(in, w, h);
-    else if (in.Starts("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16)) ok = Png(in, w, h);
-    else if (in.Starts("BM", 2)) ok = Bmp(in, w, h);
+    if (in.Starts("GIF87a", 6) || in.Starts("GIF89a", 6)) {
+        ok = Gif(in, w, h);
+    } else if (in.Starts("\xFF\xD8\xFF", 3)) {
+        f = PictureFormat::kJpeg;
+        ok = Jpeg(in, w, h);
+    }
     if (!ok) return false;
+    format = f;
     width = w;
     height = h;
     return true;

@@ -42,7 +42,6 @@ Bytes SavedBySdl(const char* format, int width, int height)
 
 void Put16Le(Bytes& b, size_t at, uint32_t v) { b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8); }
 void Put16Be(Bytes& b, size_t at, uint32_t v) { b[at] = uint8_t(v >> 8), b[at + 1] = uint8_t(v); }
-void Put32Be(Bytes& b, size_t at, uint32_t v) { Put16Be(b, at, v >> 16), Put16Be(b, at + 2, v); }
 
 // Where the first JPEG frame header's height field is.
 size_t JpegHeightAt(const Bytes& b)
@@ -67,8 +66,10 @@ TEST(PictureHeader, EveryShippedPictureDeclaresTheSizeItDecodesTo)
     for (const auto& entry : std::filesystem::directory_iterator(std::string(QUILLO_SOURCE_RESOURCES) + "/pictures")) {
         SCOPED_TRACE(entry.path().filename().string());
         const Bytes bytes = ReadAll(entry.path());
+        gfx::PictureFormat format;
         int width = 0, height = 0;
-        ASSERT_TRUE(gfx::ReadPictureSize(bytes.data(), bytes.size(), width, height));
+        ASSERT_TRUE(gfx::ReadPictureSize(bytes.data(), bytes.size(), format, width, height));
+        EXPECT_EQ(format, entry.path().extension() == ".gif" ? gfx::PictureFormat::kGif : gfx::PictureFormat::kJpeg);
         gfx::DecodedImage image;
         ASSERT_EQ(gfx::DecodeImage(entry.path(), image), gfx::kOk);
         EXPECT_EQ(width, image.width);
@@ -99,23 +100,27 @@ TEST(PictureHeader, SizesOfEachFormat)
         {"gif extension", gifExtension, true, 3, 2},
         {"gif without an image", Bytes(gif.begin(), gif.begin() + 25), false, 0, 0},
         {"gif cut in its image descriptor", Bytes(gif.begin(), gif.begin() + 30), false, 0, 0},
-        {"png", SavedBySdl("png", 37, 23), true, 37, 23},
         {"jpeg", jpeg, true, 37, 23},
-        {"bmp", SavedBySdl("bmp", 37, 23), true, 37, 23},
         {"jpeg cut before its frame header", Bytes(jpeg.begin(), jpeg.begin() + JpegHeightAt(jpeg) - 3), false, 0, 0},
+        // The game ships no other formats and reads none.
+        {"png", SavedBySdl("png", 37, 23), false, 0, 0},
+        {"bmp", SavedBySdl("bmp", 37, 23), false, 0, 0},
         {"text", Bytes{'G', 'I', 'F', '8'}, false, 0, 0},
         {"empty", Bytes{}, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        gfx::PictureFormat format;
         int width = -1, height = -1;
-        EXPECT_EQ(gfx::ReadPictureSize(c.bytes.data(), c.bytes.size(), width, height), c.ok);
+        EXPECT_EQ(gfx::ReadPictureSize(c.bytes.data(), c.bytes.size(), format, width, height), c.ok);
         if (c.ok) {
             EXPECT_EQ(width, c.width);
             EXPECT_EQ(height, c.height);
         } else {
             EXPECT_EQ(width, -1) << "sizes touched on failure";
         }
+        gfx::DecodedImage image;
+        EXPECT_EQ(gfx::DecodeImageData(c.bytes.data(), c.bytes.size(), image) == gfx::kOk, c.ok);
     }
 }
 
@@ -139,15 +144,10 @@ TEST(PictureHeader, HugeDeclaredSizesAreRefusedBeforeDecoding)
     Bytes jpeg = SavedBySdl("jpg", 37, 23);
     Put16Be(jpeg, JpegHeightAt(jpeg), 65535);
     Put16Be(jpeg, JpegHeightAt(jpeg) + 2, 65535);
-    Bytes png = SavedBySdl("png", 37, 23);
-    Put32Be(png, 16, 100000);
-    Bytes bmp = SavedBySdl("bmp", 37, 23);
-    bmp[22] = 0, bmp[23] = 0, bmp[24] = 0, bmp[25] = 0x80;  // height -2^31
     const std::vector<Case> cases = {
         {"gif screen 65535 x 65535", gifScreen}, {"gif image 65535 x 65535", gifImage},
         {"gif one pixel too wide", gifWide},      {"gif of too many pixels", gifArea},
-        {"jpeg 65535 x 65535", jpeg},             {"png 100000 wide", png},
-        {"bmp of the lowest height", bmp},
+        {"jpeg 65535 x 65535", jpeg},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,8 +157,34 @@ TEST(PictureHeader, HugeDeclaredSizesAreRefusedBeforeDecoding)
         EXPECT_EQ(image.width, 0);
     }
     // The largest the game accepts still decodes.
-    const Bytes largest = SavedBySdl("png", gfx::kMaxSide, int(gfx::kMaxPixels / gfx::kMaxSide));
+    const Bytes largest = SavedBySdl("jpg", gfx::kMaxSide, int(gfx::kMaxPixels / gfx::kMaxSide));
     gfx::DecodedImage image;
     EXPECT_EQ(gfx::DecodeImageData(largest.data(), largest.size(), image), gfx::kOk);
     EXPECT_EQ(image.width, gfx::kMaxSide);
+}
+
+TEST(PictureHeader, DamagedGifsAreRefusedWithoutHarm)
+{
+    // Found by fuzzing: a 48 x 4 GIF whose image data made the system's SDL2_image crash.
+    const Bytes crashed = {
+        0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0x30, 0x00, 0x04, 0x00, 0xa2, 0x00, 0x00, 0x08, 0x0a, 0x1c, 0x09,
+        0x0c, 0x21, 0x12, 0x17, 0x3e, 0x13, 0x17, 0x3f, 0x25, 0x2b, 0x4a, 0x27, 0x2d, 0x4d, 0x41, 0x4b, 0x78,
+        0x45, 0x50, 0x7e, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x30, 0x00, 0x04, 0x00, 0x00, 0x03, 0x20, 0x38, 0x01,
+        0xdc, 0xfe, 0x30, 0x4a, 0x19, 0xd4, 0xbc, 0x38, 0xbb, 0x10, 0x48, 0xf9, 0x60, 0x28, 0x8e, 0x64, 0x59,
+        0x12, 0x81, 0x60, 0x1c, 0x6e, 0xeb, 0xbe, 0x70, 0x2c, 0xcb, 0x86, 0x90, 0x00, 0x00, 0x3b};
+    const Bytes gif = gfxtest::MakeGif(3, 2, kPalette, kIndices);
+    Bytes cut(gif.begin(), gif.end() - 4);  // image data cut short
+    Bytes noTable = gif;
+    noTable[10] = 0x11;  // no global colour table; the image has none either
+    for (const Bytes& bytes : {crashed, cut, noTable}) {
+        gfx::DecodedImage image;
+        if (gfx::DecodeImageData(bytes.data(), bytes.size(), image) == gfx::kOk) {
+            EXPECT_EQ(image.pixels.size(), size_t(image.width) * image.height);
+        } else {
+            EXPECT_TRUE(image.pixels.empty());
+        }
+    }
+    gfx::DecodedImage image;
+    EXPECT_LT(gfx::DecodeImageData(noTable.data(), noTable.size(), image), 0);
+    EXPECT_LT(gfx::DecodeImageData(cut.data(), cut.size(), image), 0);
 }
