@@ -73,7 +73,8 @@ CWString StoredAlias()
 }
 }  // namespace
 
-CTournamentScreen::CTournamentScreen() : CScreen(kId) {}
+// Esc is Menu, or the login dialog's Cancel (the same command, on top) while it is open.
+CTournamentScreen::CTournamentScreen() : CScreen(kId) { escapeCommands = {kMenuCommand}; }
 
 CTournamentScreen::~CTournamentScreen()
 {

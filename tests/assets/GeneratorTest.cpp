@@ -19,7 +19,7 @@ namespace {
 [[maybe_unused]] std::map<std::string, std::string> Tree(const fs::path& root)
 {
     std::map<std::string, std::string> files;
-    for (const char* dir : {"pictures", "sounds", "music"}) {
+    for (const char* dir : {"pictures", "sounds", "music", "icons"}) {
         if (!fs::is_directory(root / dir)) continue;
         for (const auto& entry : fs::directory_iterator(root / dir)) {
             std::ifstream in(entry.path(), std::ios::binary);
@@ -39,7 +39,6 @@ TEST(AssetGenerator, OutputEqualsTheCommittedResources)
 #else
     // Removed even when an assertion ends the test early.
     const testsupport::CTempDir folder;
-    ASSERT_FALSE(folder.Path().empty());
     const fs::path out = folder.Path();
     const std::string command = std::string("'") + QUILLO_ASSETGEN_BINARY + "' '" + out.string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;

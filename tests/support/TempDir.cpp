@@ -1,7 +1,6 @@
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -11,8 +10,12 @@ namespace testsupport {
 CTempDir::CTempDir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillo-test-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-    else ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
+    if (!mkdtemp(pattern.data())) {
+        // Nothing a test could go on with; also used by the benchmarks, which have no test to fail.
+        std::fprintf(stderr, "cannot make a temporary folder from %s\n", pattern.c_str());
+        std::abort();
+    }
+    path_ = pattern;
 }
 
 CTempDir::~CTempDir()

@@ -1,7 +1,7 @@
 #pragma once
 // CTempDir: a fresh folder under the system's temporary directory (TMPDIR or /tmp), removed with
-// everything in it when the object goes. A folder that cannot be made fails the test and leaves
-// the path empty.
+// everything in it when the object goes. A folder that cannot be made ends the program with a
+// message.
 #include <string>
 
 namespace testsupport {

@@ -187,16 +187,7 @@ TEST_F(SynchronizationTest, APlayedResultIsSentWithItsLogAndDaysThenComesBackFro
     t.title = CWString(u"Winter Cup");
     t.player = CWString(u"annie");
     t.startDate = static_cast<uint32_t>(kNow - 86400);
-    testsupport::SeedScores(t, {{4321, "annie", 43200}});
-    {
-        // The game's own record carries its log.
-        CTournamentList list;
-        list.LoadTournaments(CTournamentList::TournamentsPath());
-        CScoreTable table;
-        table.LoadScores(*list.FindTournament(12));
-        table.GetScore(0)->log = CWString(u"1A/2B/3C");
-        table.SaveScores();
-    }
+    testsupport::SeedScores(t, {{4321, "annie", 43200, "1A/2B/3C"}});
     server_.SetTournaments({{12, "Winter Cup", 30, -1, 777, {"annie# 4321# 0.500000"}}});
     Synchronize();
     const auto requests = server_.Requests();
