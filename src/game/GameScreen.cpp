@@ -265,6 +265,8 @@ void CGameScreen::EndGame(bool levelDone)
     if (gameLog) gameLog->AddLevelEnd(NowSeconds());
     if (levelDone) return;
     ShowMessage(Text("GAME OVER"), kMessageTime);
+    // Messages tapped away can end the game before a bonus has landed; it was earned all the same.
+    scoreFlight->LandAll();
     const bool topFive = RecordResult();
     const int32_t next = topFive && Score() > 0 ? screenid::kResultEntry : screenid::kScoreTable;
     closeRequested = true;

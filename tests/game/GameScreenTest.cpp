@@ -285,6 +285,24 @@ TEST_P(SoundButtonTest, TheSoundButtonShowsWhatThePlayerWillHear)
 INSTANTIATE_TEST_SUITE_P(Cases, SoundButtonTest, ::testing::ValuesIn(kSoundButtonCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(GameScreenTest, ABonusStillFlyingWhenTheGameEndsIsRecorded)
+{
+    FillAllButDomino(2, 2, 3, 3);
+    TapCell(2, 3);
+    const uint32_t cleared = clock_.Now();
+    // The player taps "GAME OVER" away at once, long before the number arrives.
+    app_.onPresent = [&](uint32_t) { game->QueueStylusDown(1, 1); };
+    game->EndGame(false);
+    app_.onPresent = nullptr;
+    ASSERT_LT(clock_.Now() - cleared, 1500u);
+
+    CTournamentList list;
+    CScoreTable table;
+    table.LoadScores(*list.OpenCurrentTournament());
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_EQ(table.GetScore(0)->score, 12430u);
+}
+
 TEST_F(GameScreenTest, TimeRunningOutEndsTheGameAndRecordsIt)
 {
     game->scoreLabel->SetValue(700);
