@@ -139,7 +139,13 @@ TEST(RealWindow, CarriesItsIconAndClassAndFitsTheScreen)
         }
         ASSERT_FALSE(window.first.empty()) << "no window appeared";
         EXPECT_EQ(window.second, c.window);
-        const ProcessResult props = X(display, {"xprop", "-id", window.first, "WM_CLASS", "_NET_WM_ICON"});
+        // The icon is set just after the window appears.
+        ProcessResult props;
+        for (int i = 0; i < 50; ++i) {
+            props = X(display, {"xprop", "-id", window.first, "WM_CLASS", "_NET_WM_ICON"});
+            if (props.out.find("Icon (") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         EXPECT_NE(props.out.find("WM_CLASS(STRING) = \"quillo\", \"quillo\""), std::string::npos) << props.out;
         EXPECT_NE(props.out.find("Icon (64 x 64)"), std::string::npos) << props.out.substr(0, 200);
         game.End();
