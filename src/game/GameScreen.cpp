@@ -18,6 +18,7 @@
 #include "game/LevelRules.h"
 #include "game/PieceTable.h"
 #include "platform/clock/Clock.h"
+#include "platform/presenter/KeyCode.h"
 #include "platform/sys/LocalTime.h"
 #include "scene/ResourceCache.h"
 #include "scene/ScreenRegistry.h"
@@ -264,6 +265,8 @@ void CGameScreen::EndGame(bool levelDone)
     if (gameLog) gameLog->AddLevelEnd(NowSeconds());
     if (levelDone) return;
     ShowMessage(Text("GAME OVER"), kMessageTime);
+    // Messages tapped away can end the game before a bonus has landed; it was earned all the same.
+    scoreFlight->LandAll();
     const bool topFive = RecordResult();
     const int32_t next = topFive && Score() > 0 ? screenid::kResultEntry : screenid::kScoreTable;
     closeRequested = true;
@@ -311,6 +314,22 @@ void CGameScreen::OnTap(CVisual* element, int x, int y)
         break;
     default: break;
     }
+}
+
+void CGameScreen::OnCommandKey(uint32_t key)
+{
+    switch (key) {
+    case key::kEscape: TapCommand(paused ? kExitCommand : kPauseCommand); break;
+    case key::kP:
+    case key::kSpace: TapCommand(kPauseCommand); break;
+    case key::kM: TapCommand(kSoundCommand); break;
+    default: break;
+    }
+}
+
+void CGameScreen::OnFocusLost()
+{
+    if (!paused && !closeRequested) TapCommand(kPauseCommand);
 }
 
 void CGameScreen::DropSequence(int32_t column, int32_t row)

@@ -64,6 +64,11 @@ public:
     void Leave() override;
     void Update() override;
     void OnTap(CVisual* element, int x, int y) override;
+    // Esc pauses, and quits to the menu when already paused; P and Space pause and resume; M
+    // mutes and unmutes. Each acts as a tap on its button.
+    void OnCommandKey(uint32_t key) override;
+    // A level stops as the pause button stops it; only the player resumes it.
+    void OnFocusLost() override;
     bool DumpSection(std::string& name, std::string& json) override;
 
     // True when the game made the local top five.

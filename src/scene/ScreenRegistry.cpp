@@ -212,6 +212,8 @@ void QueueTypedText(const char16_t* text)
 }
 
 void QueueTypedKey(int32_t key) { QueueOnCurrent(InputEvent::kTypedKey, key, 0); }
+void QueueCommandKey(uint32_t key) { QueueOnCurrent(InputEvent::kCommandKey, static_cast<int32_t>(key), 0); }
+void QueueFocusLost() { QueueOnCurrent(InputEvent::kFocusLost, 0, 0); }
 
 void KeyDown(uint32_t key, const KeyList& keyList)
 {

@@ -11,7 +11,7 @@ public:
     static constexpr int32_t kMenuCommand = 301;
     static constexpr int32_t kStartCommand = 302;
 
-    CHelpScreen() : CScreen(kId) {}
+    CHelpScreen() : CScreen(kId) { escapeCommands = {kMenuCommand}; }
 
     void Create() override;
     void Destroy() override {}

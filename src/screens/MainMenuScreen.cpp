@@ -1,5 +1,6 @@
 #include "screens/MainMenuScreen.h"
 
+#include "platform/presenter/KeyCode.h"
 #include "scene/ScreenRegistry.h"
 #include "screens/MenuShared.h"
 #include "sound/SoundService.h"
@@ -8,6 +9,12 @@
 
 namespace {
 constexpr int kButtonLayer = 1000;
+constexpr int kButtonCount = 6;
+constexpr int kExitIndex = 5;
+// Under the buttons, so the ring never takes a tap.
+constexpr int kRingLayer = 999;
+constexpr Colour kRingColour = 0x43C8F7;   // the captions' gold
+constexpr Colour kShadeColour = 0x221014;  // the text shadow
 
 void StopMenuMusic()
 {
@@ -25,6 +32,52 @@ void CMainMenuScreen::Create()
     optionsButton = AddButton(128, 133, 69, 22, kOptionsCommand);
     tournamentsButton = AddButton(110, 154, 107, 22, kTournamentsCommand);
     exitButton = AddButton(143, 204, 37, 22, kExitCommand);
+    focusShade = new CFilledRect(0, 0, kRingLayer, 0, 0, 0, false, false);
+    focusShade->SetBorder(true, kShadeColour);
+    AddElement(focusShade);
+    focusRing = new CFilledRect(0, 0, kRingLayer, 0, 0, 0, false, false);
+    focusRing->SetBorder(true, kRingColour);
+    AddElement(focusRing);
+}
+
+CFilledRect* CMainMenuScreen::Button(int index) const
+{
+    CFilledRect* const buttons[kButtonCount] = {startButton,   scoresButton,      helpButton,
+                                                optionsButton, tournamentsButton, exitButton};
+    return buttons[index];
+}
+
+void CMainMenuScreen::ShowFocus(int index)
+{
+    focusIndex = index;
+    const CFilledRect* button = Button(index);
+    focusRing->x = button->x - 1;
+    focusRing->y = button->y - 1;
+    focusRing->width = button->width + 2;
+    focusRing->height = button->height + 2;
+    focusShade->x = button->x - 2;
+    focusShade->y = button->y - 2;
+    focusShade->width = button->width + 4;
+    focusShade->height = button->height + 4;
+    focusRing->visible = true;
+    focusShade->visible = true;
+}
+
+void CMainMenuScreen::OnCommandKey(uint32_t key)
+{
+    switch (key) {
+    case key::kUp:
+    case key::kLeft:
+        ShowFocus(focusRing->visible ? (focusIndex + kButtonCount - 1) % kButtonCount : focusIndex);
+        break;
+    case key::kDown:
+    case key::kRight:
+        ShowFocus(focusRing->visible ? (focusIndex + 1) % kButtonCount : focusIndex);
+        break;
+    case key::kEscape: ShowFocus(kExitIndex); break;
+    case key::kReturn: TapCommand(Button(focusIndex)->command); break;
+    default: break;
+    }
 }
 
 CFilledRect* CMainMenuScreen::AddButton(int x, int y, int width, int height, int32_t command)
@@ -38,6 +91,8 @@ CFilledRect* CMainMenuScreen::AddButton(int x, int y, int width, int height, int
 
 void CMainMenuScreen::Enter()
 {
+    focusIndex = 0;
+    if (focusRing) focusRing->visible = focusShade->visible = false;
     if (!musicPlaying && soundOn && musicOn) {
         PlayMusic(menuMusic, true);
         musicPlaying = true;

@@ -29,6 +29,9 @@ public:
     void Leave() override {}
     void Update() override {}
     void OnTap(CVisual* element, int x, int y) override;
+    // The arrows move a focus ring through the buttons (shown from the first arrow), Enter
+    // presses the button in focus (Start until the player moves it), Esc moves it to Exit.
+    void OnCommandKey(uint32_t key) override;
 
     // The buttons, held by the element list.
     CFilledRect* startButton = nullptr;
@@ -37,7 +40,14 @@ public:
     CFilledRect* optionsButton = nullptr;
     CFilledRect* tournamentsButton = nullptr;
     CFilledRect* exitButton = nullptr;
+    // The focus ring: a gold line around the button in focus, dark outside it, held by the
+    // element list. Hidden until the keyboard is used.
+    CFilledRect* focusRing = nullptr;
+    CFilledRect* focusShade = nullptr;
+    int focusIndex = 0;  // into the buttons, top to bottom
 
 private:
     CFilledRect* AddButton(int x, int y, int width, int height, int32_t command);
+    CFilledRect* Button(int index) const;
+    void ShowFocus(int index);
 };

@@ -21,7 +21,7 @@ public:
     static constexpr int32_t kStartCommand = 302;
     static constexpr int32_t kVolumeCommand = 777;
 
-    COptionsScreen() : CScreen(kId) {}
+    COptionsScreen() : CScreen(kId) { escapeCommands = {kMenuCommand}; }
 
     void Create() override;
     void Destroy() override {}

@@ -30,7 +30,8 @@ public:
     static constexpr int32_t kBackCommand = 404;
     static constexpr int32_t kShownRows = 5;
 
-    CScoreTableScreen() : CScreen(kId) {}
+    // Esc goes Back to the tournaments when that button shows, else to the menu.
+    CScoreTableScreen() : CScreen(kId) { escapeCommands = {kBackCommand, kMenuCommand}; }
 
     void Create() override;
     void Destroy() override {}

@@ -61,7 +61,8 @@ CWString RowText(int32_t index, const TournamentRecord& t)
 }
 }  // namespace
 
-CTournamentScreen::CTournamentScreen() : CScreen(kId) {}
+// Esc is Menu, or the login dialog's Cancel (the same command, on top) while it is open.
+CTournamentScreen::CTournamentScreen() : CScreen(kId) { escapeCommands = {kMenuCommand}; }
 
 CTournamentScreen::~CTournamentScreen()
 {

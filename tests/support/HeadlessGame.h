@@ -11,8 +11,9 @@ namespace testsupport {
 std::string GameStorePath(const CTempDir& dir);
 
 // Writes `script` to the folder and runs the game on it; `extraEnv` (NAME=VALUE) is added to the
-// run's environment.
+// run's environment and `extraArgs` to its command line.
 ProcessResult PlayScript(const CTempDir& dir, const std::string& script,
-                         const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60);
+                         const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60,
+                         const std::vector<std::string>& extraArgs = {});
 
 }  // namespace testsupport
