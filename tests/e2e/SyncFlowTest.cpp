@@ -18,6 +18,7 @@
 #include "support/GameBot.h"
 #include "support/HeadlessGame.h"
 #include "support/SeedScores.h"
+#include "support/SyncBot.h"
 #include "tournament/ScoreTable.h"
 #include "tournament/TournamentList.h"
 
@@ -25,79 +26,22 @@ using testsupport::CFakeGamePort;
 using testsupport::CGameBot;
 using testsupport::CTempDir;
 using testsupport::FakeTournament;
+using testsupport::ElementAt;
+using testsupport::FillLoginDialog;
+using testsupport::LoginDialogOpen;
+using testsupport::RunSync;
+using testsupport::ToTournaments;
+using testsupport::TournamentRows;
 
 namespace {
 constexpr int64_t kNow = 1790000000;
 const char* const kPassword = "Quill9Secret";
 
-using Messages = std::vector<std::string>;
+using Messages = testsupport::SyncMessages;
 
 CGameBot* StartGame(const CTempDir& dir, const std::string& url)
 {
     return new CGameBot(dir, {"--server", url, "--now", std::to_string(kNow)});
-}
-
-bool ToTournaments(CGameBot& bot)
-{
-    return bot.Cmd("until-screen 1 10000") && bot.Cmd("tap 163 165") && bot.Cmd("until-screen 9 2000") &&
-           bot.Cmd("wait 100");
-}
-
-const nlohmann::json* At(const nlohmann::json& dump, int z, int y = -1)
-{
-    if (!dump.contains("elements")) return nullptr;
-    for (const auto& e : dump["elements"])
-        if (e["z"] == z && (y < 0 || e["y"] == y)) return &e;
-    return nullptr;
-}
-
-std::string Status(const nlohmann::json& dump)
-{
-    const nlohmann::json* label = At(dump, 10001);
-    return label ? (*label)["text"].get<std::string>() : "";
-}
-
-bool DialogOpen(const nlohmann::json& dump) { return At(dump, 1000) != nullptr; }
-
-std::vector<std::string> Rows(const nlohmann::json& dump)
-{
-    std::vector<std::string> rows;
-    if (!dump.contains("elements")) return rows;
-    for (const auto& e : dump["elements"])
-        if (e["z"] == 100 && e["class"] == "CLabel") rows.push_back(e["text"]);
-    return rows;
-}
-
-// Opens the dialog and fills it in the way a player would, on real keys; the name box may
-// already hold the last alias.
-bool FillDialog(CGameBot& bot, const std::string& user, const std::string& password)
-{
-    if (!bot.Cmd("tap 105 221") || !bot.Cmd("wait 200")) return false;
-    const nlohmann::json dialog = bot.Dump();
-    const nlohmann::json* name = At(dialog, 1004, 49);
-    if (!name) return false;
-    for (size_t i = (*name)["text"].get<std::string>().size(); i > 0; --i)
-        if (!bot.Cmd("key backspace")) return false;
-    // Every typed key flashes for a moment; a tap made meanwhile would be dropped.
-    return bot.Cmd("type " + user) && bot.Cmd("wait 1500") && bot.Cmd("tap 200 96") && bot.Cmd("wait 200") &&
-           bot.Cmd("type " + password) && bot.Cmd("wait 1500");
-}
-
-// Taps the dialog's Synchronize... and notes every message until the box goes; answers the
-// messages, with the dump after the run in `after`. `onPoll` sees every poll's status.
-Messages RunSync(CGameBot& bot, nlohmann::json& after, const std::function<void(const std::string&)>& onPoll = {})
-{
-    Messages messages;
-    if (!bot.Cmd("tap 125 223")) return messages;
-    for (int polls = 0; polls < 600; ++polls) {
-        if (!bot.Cmd("wait 250")) break;
-        after = bot.Dump();
-        const std::string status = Status(after);
-        if (status.empty() && !messages.empty()) break;
-        if (!status.empty() && (messages.empty() || messages.back() != status)) messages.push_back(status);
-        if (onPoll) onPoll(status);
-    }
-    return messages;
 }
 
 // The password in any form, in any file the store keeps beside it.
@@ -226,11 +170,11 @@ TEST(SyncFlow, EachServerAnswerShowsItsMessagesAndLeavesTheStoreAsItShould)
         {
             std::unique_ptr<CGameBot> bot(StartGame(dir, server.Url()));
             ASSERT_TRUE(ToTournaments(*bot)) << bot->Last();
-            ASSERT_TRUE(FillDialog(*bot, "ann", c.password)) << bot->Last();
+            ASSERT_TRUE(FillLoginDialog(*bot, "ann", c.password)) << bot->Last();
             nlohmann::json after;
             EXPECT_EQ(RunSync(*bot, after), c.messages);
-            EXPECT_FALSE(DialogOpen(after));
-            EXPECT_EQ(Rows(after).size(), c.rows);
+            EXPECT_FALSE(LoginDialogOpen(after));
+            EXPECT_EQ(TournamentRows(after).size(), c.rows);
             EXPECT_EQ(after["screen"], 9);
             EXPECT_FALSE(StoreFilesHold(dir, kPassword));
             ASSERT_TRUE(bot->Cmd("quit"));
@@ -254,10 +198,10 @@ TEST(SyncFlow, NobodyListeningCannotSendTheRequest)
     CTempDir dir;
     std::unique_ptr<CGameBot> bot(StartGame(dir, "http://127.0.0.1:1/kevor/kvGamePort.jsp"));
     ASSERT_TRUE(ToTournaments(*bot)) << bot->Last();
-    ASSERT_TRUE(FillDialog(*bot, "ann", "pw"));
+    ASSERT_TRUE(FillLoginDialog(*bot, "ann", "pw"));
     nlohmann::json after;
     EXPECT_EQ(RunSync(*bot, after), (Messages{"Connecting...", "Sending results...", "ERROR: Can't send request!"}));
-    EXPECT_FALSE(DialogOpen(after));
+    EXPECT_FALSE(LoginDialogOpen(after));
 }
 
 TEST(SyncFlow, AResultPlayedInATournamentIsSentOnTheNextRunWithItsLogAndDays)
@@ -267,10 +211,10 @@ TEST(SyncFlow, AResultPlayedInATournamentIsSentOnTheNextRunWithItsLogAndDays)
     server.SetTournaments({kWinter});
     std::unique_ptr<CGameBot> bot(StartGame(dir, server.Url()));
     ASSERT_TRUE(ToTournaments(*bot)) << bot->Last();
-    ASSERT_TRUE(FillDialog(*bot, "ann", "pw"));
+    ASSERT_TRUE(FillLoginDialog(*bot, "ann", "pw"));
     nlohmann::json after;
     ASSERT_EQ(RunSync(*bot, after).back(), "Synchronization has been done!");
-    ASSERT_EQ(Rows(after).size(), 2u);
+    ASSERT_EQ(TournamentRows(after).size(), 2u);
 
     // Choose the tournament and play it.
     ASSERT_TRUE(bot->Cmd("tap 160 57") && bot->Cmd("wait 100"));
@@ -286,12 +230,12 @@ TEST(SyncFlow, AResultPlayedInATournamentIsSentOnTheNextRunWithItsLogAndDays)
     // The name box offers the alias of the last run.
     ASSERT_TRUE(bot->Cmd("tap 105 221") && bot->Cmd("wait 200"));
     const nlohmann::json dialog = bot->Dump();
-    const nlohmann::json* name = At(dialog, 1004, 49);
+    const nlohmann::json* name = ElementAt(dialog, 1004, 49);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ((*name)["text"], "ann");
     ASSERT_TRUE(bot->Cmd("tap 37 223") && bot->Cmd("wait 200"));
 
-    ASSERT_TRUE(FillDialog(*bot, "ann", "pw"));
+    ASSERT_TRUE(FillLoginDialog(*bot, "ann", "pw"));
     const size_t before = server.Requests().size();
     const Messages second = RunSync(*bot, after);
     EXPECT_EQ(second, (Messages{"Connecting...", "Sending results...", "Login Passed!", "Tournament: 12 has been sent!",
@@ -321,7 +265,7 @@ TEST(SyncFlow, AStalledServerTimesOutWhileTheProgramKeepsAnswering)
     server.StallOn("getTourList");
     std::unique_ptr<CGameBot> bot(StartGame(dir, server.Url()));
     ASSERT_TRUE(ToTournaments(*bot)) << bot->Last();
-    ASSERT_TRUE(FillDialog(*bot, "ann", "pw"));
+    ASSERT_TRUE(FillLoginDialog(*bot, "ann", "pw"));
     nlohmann::json after;
     double slowestShotMs = 0;
     int shotsWhileStalled = 0;
@@ -342,13 +286,13 @@ TEST(SyncFlow, AStalledServerTimesOutWhileTheProgramKeepsAnswering)
     EXPECT_LT(slowestShotMs, 2000.0);
     EXPECT_TRUE(std::filesystem::exists(dir.File("stalled.png")));
     // The dialog stays, with what was typed, to try again.
-    EXPECT_TRUE(DialogOpen(after));
-    const nlohmann::json* password = At(after, 1004, 86);
+    EXPECT_TRUE(LoginDialogOpen(after));
+    const nlohmann::json* password = ElementAt(after, 1004, 86);
     ASSERT_NE(password, nullptr);
     EXPECT_EQ((*password)["text"], "pw");
     // And the program goes on: Cancel closes the dialog.
     ASSERT_TRUE(bot->Cmd("tap 37 223") && bot->Cmd("wait 200"));
-    EXPECT_FALSE(DialogOpen(bot->Dump()));
+    EXPECT_FALSE(LoginDialogOpen(bot->Dump()));
 }
 
 TEST(SyncFlow, QuittingDuringARequestEndsTheProgramAtOnceWithNothingHalfStored)
@@ -359,7 +303,7 @@ TEST(SyncFlow, QuittingDuringARequestEndsTheProgramAtOnceWithNothingHalfStored)
     server.StallOn("getTourTable");
     std::unique_ptr<CGameBot> bot(StartGame(dir, server.Url()));
     ASSERT_TRUE(ToTournaments(*bot)) << bot->Last();
-    ASSERT_TRUE(FillDialog(*bot, "ann", "pw"));
+    ASSERT_TRUE(FillLoginDialog(*bot, "ann", "pw"));
     ASSERT_TRUE(bot->Cmd("tap 125 223"));
     for (int polls = 0; polls < 200 && !server.Stalling(); ++polls) ASSERT_TRUE(bot->Cmd("wait 100"));
     ASSERT_TRUE(server.Stalling());

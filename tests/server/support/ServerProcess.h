@@ -17,6 +17,7 @@ public:
 
     bool Started() const { return port_ > 0; }
     int Port() const { return port_; }
+    int Pid() const { return pid_; }
     std::string Url() const;  // http://127.0.0.1:PORT/kevor/kvGamePort.jsp
     // SIGTERM, then the exit status (-1 when it did not end within `seconds`).
     int Stop(int seconds = 20);
