@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/RegistryStore.h"
 #include "scene/ResourceCache.h"
 #include "scene/ScreenRegistry.h"
 #include "sound/SoundService.h"
@@ -36,8 +35,6 @@ constexpr Colour kKeyColour = 0xC8C8C8;
 constexpr Colour kCancelColour = 0x011EC8;
 constexpr Colour kDialogBorder = 0x50BEFA;
 
-const char16_t* const kUserAlias = u"USER_ALIAS";
-
 CFilledRect* Panel(int x, int y, int z, int width, int height, Colour fill, uint32_t opacity,
                    bool border, Colour borderColour, int32_t command = 0)
 {
@@ -61,15 +58,6 @@ CWString RowText(int32_t index, const TournamentRecord& t)
     const std::string which = t.id == 0 ? "Local" : std::to_string(t.id);
     return CWString::FromUtf8(std::to_string(index) + ". " + which + "  " + t.title.ToUtf8() +
                               TillText(t.endDate));
-}
-
-CWString StoredAlias()
-{
-    RegistryKey key;
-    OpenAppKey(key);
-    CWString alias;
-    ReadString(key, kUserAlias, alias);
-    return alias;
 }
 }  // namespace
 
@@ -271,7 +259,7 @@ void CTournamentScreen::AddDialogElements()
     CKeyboard* keyboard =
         CKeyboard::CreateKeyboard(kKeyFontId, kKeyColour, kKeyColour, 120, kKeyCommandBase, 97, 125, 1003);
     keyboard->clickSound = clickEffect;
-    nameBox = keyboard->AddTextBox(kFontId, 90, 49, 1003, 225, 21, StoredAlias(), kMaxFieldLength, 0);
+    nameBox = keyboard->AddTextBox(kFontId, 90, 49, 1003, 225, 21, StoredUserAlias(), kMaxFieldLength, 0);
     nameBox->SetBorder(true, kKeyColour);
     SetInputFocus(nameBox);
     passwordBox = keyboard->AddTextBox(kFontId, 90, 86, 1003, 225, 21, CWString(), kMaxFieldLength, 0);

@@ -23,6 +23,7 @@
 #include "tournament/TournamentList.h"
 #include "tournament/TournamentScreen.h"
 #include "tournament/TournamentState.h"
+#include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/TextBox.h"
 
@@ -280,4 +281,16 @@ TEST_F(SynchronizationTest, TimeLimitComesFromTheEnvironmentWhenItIsAPositiveNum
     }
     unsetenv("QUILLO_SYNC_TIMEOUT_MS");
     EXPECT_EQ(CSynchronization::TimeLimit(), 120000u);
+}
+
+TEST_F(SynchronizationTest, EnterOnARealKeyboardStartsTheRunAsTheDialogsButtonDoes)
+{
+    Tap(105, 221);
+    screen_->nameBox->SetText(CWString(u"ann"));
+    screen_->passwordBox->SetText(CWString(u"wrong"));
+    screen_->QueueTypedKey(InputEvent::kKeyEnter);
+    Frame();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Connecting...", "Sending results...", "ERROR: Login FAILED!"}));
+    EXPECT_FALSE(screen_->dialogOpen);
+    EXPECT_EQ(CKeyboard::Current(), nullptr);
 }
