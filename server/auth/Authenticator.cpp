@@ -13,7 +13,7 @@ LoginOutcome CAuthenticator::Login(CDbTransaction& txn, std::string_view name,
     DbStatus found = txn.FindUser(name, user);
     if (found == DbStatus::Failed) return LoginOutcome::Error;
     if (found == DbStatus::NotFound) {
-        CPasswordHash::Verify(dummyHash_, password);
+        VerifyHash(dummyHash_, password);
         CountFailure(name, clientAddress, now);
         return LoginOutcome::Failed;
     }
@@ -29,7 +29,7 @@ LoginOutcome CAuthenticator::Login(CDbTransaction& txn, std::string_view name,
 bool CAuthenticator::PasswordMatches(const UserRow& user, std::string_view password, int64_t now)
 {
     if (cache_.Check(user.name, password, user.passHash, now)) return true;
-    if (!CPasswordHash::Verify(user.passHash, password)) return false;
+    if (!VerifyHash(user.passHash, password)) return false;
     cache_.Remember(user.name, password, user.passHash, now);
     return true;
 }
@@ -39,4 +39,12 @@ void CAuthenticator::CountFailure(std::string_view name, std::string_view client
 {
     userThrottle_.Failed(name, now);
     addressThrottle_.Failed(clientAddress, now);
+}
+
+bool CAuthenticator::VerifyHash(const std::string& hash, std::string_view password)
+{
+    hashing_.acquire();
+    bool ok = CPasswordHash::Verify(hash, password);
+    hashing_.release();
+    return ok;
 }

@@ -4,6 +4,7 @@
 // so only after the password proved right, so the lock is no oracle for guessers. Failures
 // close the user name and the client address for a while (CLoginThrottle). Thread-safe.
 #include <cstdint>
+#include <semaphore>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ private:
     bool PasswordMatches(const UserRow& user, std::string_view password, int64_t now);
     void CountFailure(std::string_view name, std::string_view clientAddress, int64_t now);
 
+    // Each argon2id check takes 64 MiB: a burst of logins waits here instead of taking gigabytes.
+    static constexpr int kConcurrentHashes = 4;
+    bool VerifyHash(const std::string& hash, std::string_view password);
+
+    std::counting_semaphore<kConcurrentHashes> hashing_{kConcurrentHashes};
     std::string dummyHash_;  // verified against for unknown users, to take the same time
     CLoginCache cache_;
     CLoginThrottle userThrottle_{CLoginThrottle::kFreeFailuresPerUser};

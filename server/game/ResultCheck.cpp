@@ -11,7 +11,7 @@ namespace {
 
 // Walks one level from its start entry; returns the index after its end entry, or 0 when the
 // level is not well formed.
-size_t ReadLevel(const std::vector<GameLogEntry>& e, size_t at, int64_t previousEnd)
+size_t ReadLevel(const std::vector<net::GameLogEntry>& e, size_t at, int64_t previousEnd)
 {
     if (at + 2 >= e.size() || e[at].code != CGameLog::kLevelStart ||
         e[at + 1].code != CGameLog::kSeed)
@@ -39,7 +39,7 @@ size_t ReadLevel(const std::vector<GameLogEntry>& e, size_t at, int64_t previous
 
 }  // namespace
 
-bool CResultCheck::LevelsInOrder(const std::vector<GameLogEntry>& entries, int32_t& levels,
+bool CResultCheck::LevelsInOrder(const std::vector<net::GameLogEntry>& entries, int32_t& levels,
                                  int64_t& lastEnd)
 {
     levels = 0;
@@ -75,10 +75,10 @@ uint64_t CResultCheck::MaxScore(int32_t levels)
 bool CResultCheck::Valid(std::string_view log, uint32_t score, double days, const TourRow& tour,
                          int64_t now)
 {
-    std::vector<GameLogEntry> entries;
+    std::vector<net::GameLogEntry> entries;
     int32_t levels = 0;
     int64_t lastEnd = 0;
-    if (!CGameLogReader::Parse(log, entries) || !LevelsInOrder(entries, levels, lastEnd))
+    if (!net::CGameLogReader::Parse(log, entries) || !LevelsInOrder(entries, levels, lastEnd))
         return false;
     if (!std::isfinite(days) || days < 0) return false;
     double made = days * 86400.0;  // seconds since the tournament's start

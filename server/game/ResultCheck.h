@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/GameLogReader.h"
+#include "net/GameLogReader.h"
 
 struct TourRow;
 
@@ -31,6 +31,6 @@ public:
 private:
     // False unless the entries form whole levels in order; `levels` and the last end time
     // (seconds since the tournament's start) are set on success.
-    static bool LevelsInOrder(const std::vector<GameLogEntry>& entries, int32_t& levels,
+    static bool LevelsInOrder(const std::vector<net::GameLogEntry>& entries, int32_t& levels,
                               int64_t& lastEnd);
 };

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/GameLogReader.h"
+#include "net/GameLogReader.h"
 #include "game/ResultCheck.h"
 #include "http/FormRequest.h"
 #include "net/GamePortNames.h"
@@ -136,7 +136,7 @@ HttpReply CGamePortHandler::TourGame(const Request& r, const CFormRequest& form)
     const std::string* log = form.Find(net::kLogParam);
     if (!ReadInteger(form.Find(net::kTourParam), 0, INT32_MAX, tourId) ||
         !ReadInteger(form.Find(net::kScoreParam), 0, UINT32_MAX, score) ||
-        !ReadDays(form.Find(net::kTimeParam), days) || !log || log->size() > CGameLogReader::kMaxText)
+        !ReadDays(form.Find(net::kTimeParam), days) || !log || log->size() > net::CGameLogReader::kMaxText)
         return BadRequest();
     std::unique_ptr<CDbTransaction> txn;
     UserRow user;

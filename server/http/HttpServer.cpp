@@ -2,12 +2,34 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
+#include <cstdlib>
+
 #include "http/ConnectionQueue.h"
 #include "http/StatusPage.h"
 #include "net/GamePortNames.h"
 
+namespace {
+
+// httplib listens with a backlog of 5, so a burst of clients connecting at once overflows the
+// kernel's accept queue and some of their first requests are lost. Listening again on the same
+// socket widens the queue (Linux keeps the socket and takes the new backlog).
+class CListeningServer : public httplib::Server {
+public:
+    void WidenBacklog(int backlog)
+    {
+        socket_t s = svr_sock_;
+        if (s != INVALID_SOCKET) ::listen(s, backlog);
+    }
+};
+
+constexpr int kBacklog = 1024;
+
+}  // namespace
+
 CHttpServer::CHttpServer(CGamePortHandler& handler, CStatusPage& page, size_t threads)
-    : handler_(handler), page_(page), threads_(threads), server_(std::make_unique<httplib::Server>())
+    : handler_(handler), page_(page), threads_(threads), server_(std::make_unique<CListeningServer>())
 {
     server_->new_task_queue = [this] {
         auto* queue = new CConnectionQueue(threads_, threads_);
@@ -27,8 +49,23 @@ CHttpServer::~CHttpServer() = default;
 
 void CHttpServer::Route()
 {
-    server_->Post(std::string("/") + net::kGamePortPath, [this](const httplib::Request& req, httplib::Response& res) {
-        HttpReply reply = handler_.Handle(req.body, req.remote_addr);
+    // Read through a content reader: the plain handler would cap form bodies at 8 KiB itself,
+    // below what a long game's log may need. The reader stops once past kMaxBody.
+    server_->Post(std::string("/") + net::kGamePortPath, [this](const httplib::Request& req,
+                                                               httplib::Response& res,
+                                                               const httplib::ContentReader& read) {
+        std::string body;
+        bool whole = read([&body](const char* data, size_t size) {
+            body.append(data, size);
+            return body.size() <= kMaxBody;
+        });
+        uint64_t declared = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+        if (!whole) {
+            res.status = body.size() > kMaxBody || declared > kMaxBody ? 413 : 400;
+            res.set_header("Connection", "close");
+            return;
+        }
+        HttpReply reply = handler_.Handle(body, req.remote_addr);
         res.status = reply.status;
         res.set_content(reply.body, "text/plain; charset=utf-8");
     });
@@ -49,6 +86,7 @@ bool CHttpServer::Bind(const std::string& host, int port, std::string& error)
     bool ok = port == 0 ? (port_ = server_->bind_to_any_port(host)) > 0
                         : server_->bind_to_port(host, port_ = port);
     if (!ok) error = "cannot listen on " + host + ":" + std::to_string(port);
+    else static_cast<CListeningServer&>(*server_).WidenBacklog(kBacklog);
     return ok;
 }
 

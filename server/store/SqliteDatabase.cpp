@@ -35,8 +35,9 @@ private:
 
 class CSqliteTransaction : public CSqlTransaction {
 public:
-    CSqliteTransaction(CSqliteDatabase& owner, std::unique_ptr<CSqliteDatabase::Connection> c)
-        : owner_(owner), connection_(std::move(c))
+    CSqliteTransaction(CSqliteDatabase& owner, std::unique_ptr<CSqliteDatabase::Connection> c,
+                       std::unique_lock<std::mutex> writing)
+        : owner_(owner), connection_(std::move(c)), writing_(std::move(writing))
     {
     }
     ~CSqliteTransaction() override
@@ -100,6 +101,7 @@ private:
 
     CSqliteDatabase& owner_;
     std::unique_ptr<CSqliteDatabase::Connection> connection_;
+    std::unique_lock<std::mutex> writing_;  // held by a write transaction until it ends
     bool done_ = false;
 };
 
@@ -165,12 +167,14 @@ std::unique_ptr<CDbTransaction> CSqliteDatabase::Begin(Mode mode)
 {
     std::unique_ptr<Connection> c = pool_.Acquire();
     if (!c || !Prepare(*c)) return nullptr;
+    std::unique_lock<std::mutex> writing;
+    if (mode == Mode::Write) writing = std::unique_lock(writer_);
     std::string error;
     if (!Exec(c->db, mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN", error)) {
         Release(std::move(c));
         return nullptr;
     }
-    return std::make_unique<CSqliteTransaction>(*this, std::move(c));
+    return std::make_unique<CSqliteTransaction>(*this, std::move(c), std::move(writing));
 }
 
 DbStatus CSqliteDatabase::Migrate(std::string& error)

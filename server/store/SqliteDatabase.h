@@ -1,11 +1,14 @@
 #pragma once
 // CSqliteDatabase: the embedded engine, one SQLite file in WAL mode. Connections are pooled,
 // one per thread that holds a transaction; writers take the write lock at BEGIN, so a write
-// transaction never fails half way on a lock another writer took meanwhile.
+// transaction never fails half way on a lock another writer took meanwhile. Writers of this
+// process queue on a mutex first: SQLite's own busy wait sleeps in steps, which under many
+// writers costs far more than waiting in turn. Other processes still meet the busy timeout.
 #include <sqlite3.h>
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "store/ConnectionPool.h"
@@ -36,4 +39,5 @@ private:
 
     std::string path_;
     CConnectionPool<Connection> pool_;
+    std::mutex writer_;
 };

@@ -52,6 +52,11 @@ void CScoreFlightAction::Step(uint32_t /*now*/)
 void CScoreFlightAction::Finish()
 {
     finished = true;
+    LandAll();
+}
+
+void CScoreFlightAction::LandAll()
+{
     while (flights.Count() > 0) {
         CFlyAction* flight = flights.At(0);
         if (!flight->finished) flight->Finish();

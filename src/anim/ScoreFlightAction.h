@@ -31,6 +31,9 @@ public:
     void Step(uint32_t now) override;
     // Every flight still under way pays its number at once.
     void Finish() override;
+    // The same, while this action lives on (the game is over and its score is about to be
+    // recorded).
+    void LandAll();
     // Every flight still under way is taken off the screen unpaid (the game it belonged to is
     // over).
     void Discard();

@@ -61,6 +61,7 @@ public:
     void OnPenUp(int x, int y) override { app_.OnPen(Pen::kUp, x, y); }
     void OnPenMove(int x, int y) override { app_.OnPen(Pen::kMove, x, y); }
     void OnTextInput(const char* utf8) override { app_.OnTextInput(utf8); }
+    void OnFocusLost() override { app_.OnFocusLost(); }
 
 private:
     CAppShell& app_;

@@ -70,6 +70,8 @@ public:
     virtual int32_t OnStylusMove(int /*x*/, int /*y*/) { return 0; }
     // Printable text typed on a real keyboard, UTF-8 (window thread).
     virtual int32_t OnTextInput(const char* /*utf8*/) { return 0; }
+    // The window lost the focus or was minimised (window thread).
+    virtual int32_t OnFocusLost() { return 0; }
 
     // Set up before Run. Both are borrowed and must outlive Run. A null presenter fails the
     // configuration check.

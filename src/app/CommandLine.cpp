@@ -6,8 +6,11 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, std::string& out, s
 {
     CLI::App app{"Quillo: drop pieces of balls on the board; every full 3 x 3 block bursts.", "quillo"};
     app.set_version_flag("--version", std::string("quillo ") + QUILLO_VERSION);
-    app.add_option("--scale", scale, "Window scale factor (integer)")->check(CLI::Range(1, 16));
-    app.add_flag("--fullscreen", fullscreen, "Start in full screen (F11 toggles)");
+    app.add_option("--scale", scale, "Window scale factor (integer; default: the largest that fits)")
+        ->check(CLI::Range(1, 16));
+    app.add_flag("--fullscreen", fullscreen, "Start in full screen (F11 or Alt+Enter toggles)");
+    app.add_flag("--no-auto-pause{false}", autoPause,
+                 "Keep a level running when the window loses the focus or is minimised");
     app.add_option("--store", store, "Path of the saved-data file");
     app.add_option("--resources", resources, "Folder of the game's pictures, fonts and sounds");
     app.add_option("--server", server, "Tournament server URL");
@@ -19,6 +22,14 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, std::string& out, s
     app.add_option("--now", now, "Headless: local time to start from, seconds since 1970")
         ->check(CLI::Range(int64_t{0}, kMaxNow));
     app.add_option("--start-tick", startTick, "Headless: tick count to start from");
+
+    app.footer("Keys:\n"
+               "  Esc                 the screen's Menu or back action; in a game: pause, then quit\n"
+               "  P, Space            pause or resume the game\n"
+               "  M                   mute or unmute (the game's sound button)\n"
+               "  F11, Alt+Enter      full screen on or off\n"
+               "  Arrows, Enter       move through the main menu and press a button\n"
+               "  Backspace, Enter    edit and confirm a name");
 
     try {
         app.parse(argc, argv);

@@ -6,8 +6,9 @@
 #include <string>
 
 struct CommandLine {
-    int scale = 3;
+    int scale = 0;  // 0: the largest that fits the display
     bool fullscreen = false;
+    bool autoPause = true;
     std::string store;      // empty: $QUILLO_STORE, else the XDG default
     std::string resources;  // empty: $QUILLO_RESOURCES, else installed, else the source tree
     std::string server;     // empty: $QUILLO_SERVER, else string 302

@@ -36,6 +36,7 @@ int32_t CGameApp::OnKeyDown(uint32_t key, const KeyList& keyList)
     // The window's codes for these two keys are their ASCII control codes.
     if (key == InputEvent::kKeyBackspace || key == InputEvent::kKeyEnter)
         ScreenRegistry::QueueTypedKey(static_cast<int32_t>(key));
+    ScreenRegistry::QueueCommandKey(key);
     ScreenRegistry::KeyDown(key, keyList);
     return 0;
 }
@@ -61,6 +62,12 @@ int32_t CGameApp::OnStylusUp(int x, int y)
 int32_t CGameApp::OnStylusMove(int x, int y)
 {
     ScreenRegistry::QueueStylusMove(x, y);
+    return 0;
+}
+
+int32_t CGameApp::OnFocusLost()
+{
+    if (autoPause_) ScreenRegistry::QueueFocusLost();
     return 0;
 }
 

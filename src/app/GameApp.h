@@ -4,7 +4,8 @@
 // key hooks hand key and key list on, unchanged and at once, to the current screen (under the
 // input lock too, so that the screen cannot be deleted meanwhile). Typed text,
 // Backspace and Enter are also queued on the current screen like stylus events, for the focused
-// text box (ui/TypedInput.h).
+// text box (ui/TypedInput.h); every key press is queued besides as a shortcut key, and the
+// window losing the focus as an event of its own, for the screen to act on in its frame.
 #include "app/AppShell.h"
 #include "app/ShellLink.h"
 
@@ -13,6 +14,10 @@ public:
     // Installs the scene framework's link to this shell until destroyed.
     explicit CGameApp(const AppConfig& config);
     ~CGameApp() override;
+
+    // Whether losing the focus is handed on to the current screen (a level pauses); on unless
+    // --no-auto-pause. Set before Run.
+    void UseAutoPause(bool on) { autoPause_ = on; }
 
     int32_t OnFrame(CSurface& backBuffer) override;
     // The frame thread has ended; when the window was closed the screens are still entered and
@@ -24,9 +29,11 @@ public:
     int32_t OnStylusUp(int x, int y) override;
     int32_t OnStylusMove(int x, int y) override;
     int32_t OnTextInput(const char* utf8) override;
+    int32_t OnFocusLost() override;
 
 private:
     CShellLink link_;
+    bool autoPause_ = true;
 };
 
 // The configuration the entry point fills.

@@ -1,7 +1,7 @@
 #include "app/TypingCommands.h"
 
 #include "app/ScriptDriver.h"
-#include "scene/InputEvent.h"
+#include "platform/presenter/KeyCode.h"
 
 namespace {
 ScriptResult Type(CScriptContext& ctx, const ScriptArgs& args)
@@ -11,22 +11,38 @@ ScriptResult Type(CScriptContext& ctx, const ScriptArgs& args)
     return ScriptResult::Ok();
 }
 
+struct NamedKey {
+    const char* name;
+    uint32_t code;
+    const char* text;  // what the key types, as the window's text events would bring it
+};
+
+constexpr NamedKey kKeys[] = {
+    {"backspace", key::kBackspace, nullptr}, {"enter", key::kReturn, nullptr},
+    {"space", key::kSpace, " "},             {"escape", key::kEscape, nullptr},
+    {"p", key::kP, "p"},                     {"m", key::kM, "m"},
+    {"up", key::kUp, nullptr},               {"down", key::kDown, nullptr},
+    {"left", key::kLeft, nullptr},           {"right", key::kRight, nullptr},
+};
+
 ScriptResult Key(CScriptContext& ctx, const ScriptArgs& args)
 {
-    if (args.words.size() != 1) return ScriptResult::Usage("usage: key backspace|enter|space");
-    const std::string& name = args.words[0];
-    CAppShell& app = ctx.App();
-    if (name == "space") {
-        // A space arrives as text, like every printable key.
-        app.OnTextInput(" ");
+    if (args.words.size() != 1) return ScriptResult::Usage("usage: key NAME");
+    for (const NamedKey& named : kKeys) {
+        if (args.words[0] != named.name) continue;
+        CAppShell& app = ctx.App();
+        app.OnKeyDown(named.code, KeyList{});
+        if (named.text) app.OnTextInput(named.text);
+        app.OnKeyUp(named.code, KeyList{});
         return ScriptResult::Ok();
     }
-    uint32_t code = 0;
-    if (name == "backspace") code = InputEvent::kKeyBackspace;
-    else if (name == "enter") code = InputEvent::kKeyEnter;
-    else return ScriptResult::Usage("unknown key: " + name);
-    app.OnKeyDown(code, KeyList{});
-    app.OnKeyUp(code, KeyList{});
+    return ScriptResult::Usage("unknown key: " + args.words[0]);
+}
+
+ScriptResult FocusLost(CScriptContext& ctx, const ScriptArgs& args)
+{
+    if (!args.words.empty()) return ScriptResult::Usage("usage: focus-lost");
+    ctx.App().OnFocusLost();
     return ScriptResult::Ok();
 }
 }  // namespace
@@ -35,4 +51,5 @@ void AddTypingCommands(CScriptDriver& driver)
 {
     driver.AddCommand("type", Type);
     driver.AddCommand("key", Key);
+    driver.AddCommand("focus-lost", FocusLost);
 }

@@ -59,7 +59,8 @@ int main(int argc, char** argv)
         headless = owned.get();
         presenter = std::move(owned);
     } else {
-        presenter = std::make_unique<CWindowPresenter>(WindowOptions{"Quillo", cmd.scale, cmd.fullscreen});
+        presenter = std::make_unique<CWindowPresenter>(
+            WindowOptions{"Quillo", cmd.scale, cmd.fullscreen, platform::ResourceDir() + "/icons/quillo-64.png"});
     }
 
     std::unique_ptr<CScriptDriver> driver;
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
         app.UsePresenter(presenter.get());
         app.UseWindowLoop(driver.get());
         app.UseSingleInstance(storePath);
+        app.UseAutoPause(cmd.autoPause);
         status = app.Run();
     }
     if (driver && driver->ExitStatus() != 0) status = driver->ExitStatus();

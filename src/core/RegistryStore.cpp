@@ -148,6 +148,13 @@ bool WriteDword(const RegistryKey& key, const CWString& name, uint32_t value)
     return WriteData(key, name, REG_DWORD, data);
 }
 
+uint32_t ReadDwordOrWrite(const RegistryKey& key, const CWString& name, uint32_t fallback)
+{
+    uint32_t value = fallback;
+    if (!ReadDword(key, name, value)) WriteDword(key, name, fallback);
+    return value;
+}
+
 // Subkeys
 
 bool EnumSubkey(const RegistryKey& key, int index, CWString& out)

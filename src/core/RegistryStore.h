@@ -36,6 +36,9 @@ bool WriteString(const RegistryKey& key, const CWString& name, const CWString& t
 bool ReadDword(const RegistryKey& key, const CWString& name, uint32_t& out);
 bool ReadDword(const RegistryKey& key, const CWString& name, int32_t& out);
 bool WriteDword(const RegistryKey& key, const CWString& name, uint32_t value);
+// The number `name`; when it cannot be read, `fallback`, which is also written so that the value
+// exists from then on.
+uint32_t ReadDwordOrWrite(const RegistryKey& key, const CWString& name, uint32_t fallback);
 // The name of the subkey at `index` (0-based, in creation order).
 bool EnumSubkey(const RegistryKey& key, int index, CWString& out);
 // Deletes the key with all its subkeys and values. All or nothing: when some subkey cannot be

@@ -18,6 +18,7 @@
 #include "game/LevelRules.h"
 #include "game/PieceTable.h"
 #include "platform/clock/Clock.h"
+#include "platform/presenter/KeyCode.h"
 #include "platform/sys/LocalTime.h"
 #include "scene/ResourceCache.h"
 #include "scene/ScreenRegistry.h"
@@ -34,10 +35,6 @@
 #include "ui/NumberLabel.h"
 
 namespace {
-constexpr int32_t kMenuId = 1;
-constexpr int32_t kScoreTableId = 4;
-constexpr int32_t kResultEntryId = 100;
-
 
 constexpr uint32_t kLevelTime = 90000;
 constexpr int kMultiplierTime = 30000;
@@ -268,8 +265,10 @@ void CGameScreen::EndGame(bool levelDone)
     if (gameLog) gameLog->AddLevelEnd(NowSeconds());
     if (levelDone) return;
     ShowMessage(Text("GAME OVER"), kMessageTime);
+    // Messages tapped away can end the game before a bonus has landed; it was earned all the same.
+    scoreFlight->LandAll();
     const bool topFive = RecordResult();
-    const int32_t next = topFive && Score() > 0 ? kResultEntryId : kScoreTableId;
+    const int32_t next = topFive && Score() > 0 ? screenid::kResultEntry : screenid::kScoreTable;
     closeRequested = true;
     ScreenRegistry::SwitchTo(next);
 }
@@ -300,7 +299,7 @@ void CGameScreen::OnTap(CVisual* element, int x, int y)
             if (menuMusic) PlayMusic(menuMusic, true);
         }
         closeRequested = true;
-        ScreenRegistry::SwitchTo(kMenuId);
+        ScreenRegistry::SwitchTo(screenid::kMainMenu);
         break;
     case kPauseCommand: TogglePause(); break;
     case kSoundCommand: ToggleSound(); break;
@@ -317,9 +316,25 @@ void CGameScreen::OnTap(CVisual* element, int x, int y)
     }
 }
 
+void CGameScreen::OnCommandKey(uint32_t key)
+{
+    switch (key) {
+    case key::kEscape: TapCommand(paused ? kExitCommand : kPauseCommand); break;
+    case key::kP:
+    case key::kSpace: TapCommand(kPauseCommand); break;
+    case key::kM: TapCommand(kSoundCommand); break;
+    default: break;
+    }
+}
+
+void CGameScreen::OnFocusLost()
+{
+    if (!paused && !closeRequested) TapCommand(kPauseCommand);
+}
+
 void CGameScreen::DropSequence(int32_t column, int32_t row)
 {
-    if (PlacePiece(column, row) == 4) {
+    if (PlacePiece(column, row) == kPiecePlaced) {
         const int32_t n = BurstSquares();
         Play(dropEffects[std::rand() % 3]);
         if (n > 0) {
@@ -521,14 +536,14 @@ int32_t CGameScreen::PlacePiece(int32_t column, int32_t row)
     FindAnchor(grid, ai, aj);
     const int dc = aj - column;
     const int dr = ai - row;
-    if (!PieceFits(dc, dr, heldRotation)) return 0;
+    if (!PieceFits(dc, dr, heldRotation)) return kPieceRefused;
     for (int i = 0; i < kPieceGridSize; ++i)
         for (int j = 0; j < kPieceGridSize; ++j)
             if (grid[i][j] != kPieceEmpty) FillCell(j - dc, i - dr);
     heldRotation = -1;
     heldPiece = std::rand() % kPieceCount;
     RotatePiece(heldPiece);
-    return 4;
+    return kPiecePlaced;
 }
 
 bool CGameScreen::HasMove()

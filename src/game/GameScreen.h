@@ -21,6 +21,7 @@
 
 #include "game/PiecePreview.h"
 #include "scene/Screen.h"
+#include "scene/ScreenIds.h"
 
 class CBitmapFont;
 class CCountdownAction;
@@ -36,7 +37,7 @@ class CWString;
 
 class CGameScreen : public CScreen {
 public:
-    static constexpr int32_t kId = 2;
+    static constexpr int32_t kId = screenid::kGame;
     static constexpr int kColumns = 8;
     static constexpr int kRows = 6;
     static constexpr int kCells = kColumns * kRows;
@@ -63,12 +64,20 @@ public:
     void Leave() override;
     void Update() override;
     void OnTap(CVisual* element, int x, int y) override;
+    // Esc pauses, and quits to the menu when already paused; P and Space pause and resume; M
+    // mutes and unmutes. Each acts as a tap on its button.
+    void OnCommandKey(uint32_t key) override;
+    // A level stops as the pause button stops it; only the player resumes it.
+    void OnFocusLost() override;
     bool DumpSection(std::string& name, std::string& json) override;
 
     // True when the game made the local top five.
     virtual bool RecordResult();
     virtual void RotatePiece(int piece);
-    // 4 when the held piece now lies with its anchor on (column, row); 0 when it does not fit.
+    // What PlacePiece answers: the held piece now lies with its anchor on (column, row), or it
+    // does not fit there.
+    static constexpr int32_t kPiecePlaced = 4;
+    static constexpr int32_t kPieceRefused = 0;
     virtual int32_t PlacePiece(int32_t column, int32_t row);
     virtual bool IsBoardEmpty();
     // The held piece in `rotation`, its grid cell (i, j) on board cell (j - dc, i - dr), has every

@@ -1,7 +1,8 @@
 #pragma once
 // The scene's input types. InputEvent: one queued input event with the tick it was queued at: a
-// stylus event in logical screen coordinates, or a key typed on a real keyboard (x holds the
-// UTF-16 unit or the key code; y 0). KeyList: the key state at the moment of a key event.
+// stylus event in logical screen coordinates, a key typed on a real keyboard (x holds the UTF-16
+// unit or the key code; y 0), a shortcut key or a window event. KeyList: the key state at the
+// moment of a key event.
 #include <cstdint>
 
 struct InputEvent {
@@ -10,6 +11,11 @@ struct InputEvent {
     static constexpr int32_t kMove = 3;
     static constexpr int32_t kTypedChar = 4;
     static constexpr int32_t kTypedKey = 5;
+    // A key pressed for its own sake (x the key code of platform/presenter/KeyCode.h), for the
+    // screen's keyboard shortcuts.
+    static constexpr int32_t kCommandKey = 6;
+    // The window lost the focus or was minimised.
+    static constexpr int32_t kFocusLost = 7;
 
     // The key codes of kTypedKey, as the window hands them on.
     static constexpr int32_t kKeyBackspace = 8;

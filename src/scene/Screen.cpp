@@ -5,6 +5,7 @@
 #include "anim/Action.h"
 #include "platform/clock/Clock.h"
 #include "platform/gfx/Surface.h"
+#include "platform/presenter/KeyCode.h"
 #include "scene/AppLink.h"
 #include "scene/InputLock.h"
 #include "scene/ResourceCache.h"
@@ -255,6 +256,14 @@ void CScreen::DispatchInput()
             if (!inputBlocked) DeliverTypedInput(*this, event);
             continue;
         }
+        if (event.type == InputEvent::kCommandKey) {
+            if (!inputBlocked) OnCommandKey(static_cast<uint32_t>(event.x));
+            continue;
+        }
+        if (event.type == InputEvent::kFocusLost) {
+            OnFocusLost();
+            continue;
+        }
         for (int i = 0; i < penListeners.Count(); ++i)
             penListeners.At(i)->OnPen(event.type, event.x, event.y, event.tick);
         switch (event.type) {
@@ -269,6 +278,26 @@ void CScreen::DispatchInput()
         default: break;
         }
     }
+}
+
+void CScreen::OnCommandKey(uint32_t key)
+{
+    if (key != key::kEscape) return;
+    for (const int32_t command : escapeCommands)
+        if (TapCommand(command)) return;
+}
+
+bool CScreen::TapCommand(int32_t command)
+{
+    for (int i = elements.Count() - 1; i >= 0; --i) {
+        CVisual* element = elements.At(i);
+        if (!element->visible || !element->enabled || element->command != command) continue;
+        Rect rect;
+        element->GetRect(rect);
+        OnTap(element, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        return true;
+    }
+    return false;
 }
 
 CVisual* CScreen::HitElement(int x, int y)

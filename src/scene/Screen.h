@@ -16,6 +16,7 @@
 // (under the input lock, which they must not take again); everything else runs on the thread that runs screen code, one at a time.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/PtrVector.h"
 #include "scene/InputEvent.h"
@@ -46,6 +47,12 @@ public:
     virtual void OnTap(CVisual* /*element*/, int /*x*/, int /*y*/) {}
     virtual void OnKeyDown(uint32_t /*key*/, const KeyList& /*keyList*/) {}
     virtual void OnKeyUp(uint32_t /*key*/, const KeyList& /*keyList*/) {}
+    // Keyboard shortcuts, dispatched with the queued input (so on the thread that runs screen
+    // code, in order with the taps). By default Esc taps the first of escapeCommands that the
+    // screen shows.
+    virtual void OnCommandKey(uint32_t key);
+    // The window lost the focus or was minimised (dispatched like OnCommandKey).
+    virtual void OnFocusLost() {}
     // The test dump: a screen may add one section of its own, a JSON object under `name`.
     virtual bool DumpSection(std::string& /*name*/, std::string& /*json*/) { return false; }
     // Pause or resume every started, unfinished action.
@@ -86,6 +93,9 @@ public:
     bool Wait(uint32_t ms, bool stopOnTap, bool handleInput, bool runUpdate, bool runActions);
 
     // Input
+    // Taps the topmost visible, enabled element with the command, at its centre, as the
+    // stylus would. False when the screen shows none.
+    bool TapCommand(int32_t command);
     void QueueStylusDown(int x, int y);
     void QueueStylusUp(int x, int y);
     void QueueStylusMove(int x, int y);
@@ -103,6 +113,8 @@ public:
     PtrVector<CAction*> actions;
     PtrVector<CPenListener*> penListeners;
     bool inputBlocked = false;  // a stylus-down is not hit-tested while set
+    // The screen's Menu or back buttons, in the order Esc tries them.
+    std::vector<int32_t> escapeCommands;
     const int32_t id;
     bool created = false;
     bool entered = false;

@@ -9,6 +9,7 @@
 #include "scene/InputLock.h"
 #include "scene/ResourceCache.h"
 #include "scene/Screen.h"
+#include "scene/ScreenIds.h"
 
 namespace ScreenRegistry {
 namespace {
@@ -153,7 +154,7 @@ int32_t FrameStep(CSurface* backBuffer)
     State& s = S();
     if (s.firstFrame) {
         s.firstFrame = false;
-        if (!Push(0)) EndProgram();
+        if (!Push(screenid::kSplash)) EndProgram();
     }
     CScreen* screen = s.current.load();
     if (!screen) return 0;
@@ -211,6 +212,8 @@ void QueueTypedText(const char16_t* text)
 }
 
 void QueueTypedKey(int32_t key) { QueueOnCurrent(InputEvent::kTypedKey, key, 0); }
+void QueueCommandKey(uint32_t key) { QueueOnCurrent(InputEvent::kCommandKey, static_cast<int32_t>(key), 0); }
+void QueueFocusLost() { QueueOnCurrent(InputEvent::kFocusLost, 0, 0); }
 
 void KeyDown(uint32_t key, const KeyList& keyList)
 {

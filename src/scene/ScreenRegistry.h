@@ -51,6 +51,10 @@ void QueueStylusMove(int x, int y);
 // kKeyEnter), queued on the current screen like stylus events.
 void QueueTypedText(const char16_t* text);
 void QueueTypedKey(int32_t key);
+// Window thread: a key press for the current screen's shortcuts, and the window losing the
+// focus; handled on the frame thread when the screen dispatches its input.
+void QueueCommandKey(uint32_t key);
+void QueueFocusLost();
 // Window thread: the current screen's key operations, when there is a current screen. They run
 // under the input lock, as the stylus path does, so that DestroyAll cannot delete the screen
 // while one runs; a key operation therefore must not take the input lock itself (it may queue

@@ -8,11 +8,6 @@
 #include "ui/FilledRect.h"
 #include "ui/ImageVisual.h"
 
-namespace {
-constexpr int32_t kMenuId = 1;
-constexpr int32_t kGameId = 2;
-}  // namespace
-
 void CHelpScreen::Create()
 {
     LoadFont(132, u"GIF");
@@ -23,28 +18,28 @@ void CHelpScreen::Create()
     SetColorKeyFromPixel(text, 0, 0);
 
     auto* menu = new CFilledRect(5, 36, 2, 46, 23, 0, true, true);
-    menu->command = kMenu;
+    menu->command = kMenuCommand;
     AddElement(menu);
     auto* start = new CFilledRect(261, 36, 2, 49, 23, 0, true, true);
-    start->command = kStart;
+    start->command = kStartCommand;
     AddElement(start);
 }
 
 void CHelpScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
 {
     switch (element->command) {
-    case kMenu:
+    case kMenuCommand:
         PlayClick();
         closeRequested = true;
-        ScreenRegistry::SwitchTo(kMenuId);
+        ScreenRegistry::SwitchTo(screenid::kMainMenu);
         break;
-    case kStart:
+    case kStartCommand:
         PlayClick();
         if (musicPlaying) {
             StopMusic();
             musicPlaying = false;
         }
-        ScreenRegistry::SwitchTo(kGameId);
+        ScreenRegistry::SwitchTo(screenid::kGame);
         break;
     default:
         break;

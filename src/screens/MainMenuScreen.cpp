@@ -1,5 +1,6 @@
 #include "screens/MainMenuScreen.h"
 
+#include "platform/presenter/KeyCode.h"
 #include "scene/ScreenRegistry.h"
 #include "screens/MenuShared.h"
 #include "sound/SoundService.h"
@@ -7,12 +8,13 @@
 #include "ui/FilledRect.h"
 
 namespace {
-constexpr int32_t kGameId = 2;
-constexpr int32_t kHelpId = 3;
-constexpr int32_t kScoreTableId = 4;
-constexpr int32_t kOptionsId = 5;
-constexpr int32_t kTournamentsId = 9;
 constexpr int kButtonLayer = 1000;
+constexpr int kButtonCount = 6;
+constexpr int kExitIndex = 5;
+// Under the buttons, so the ring never takes a tap.
+constexpr int kRingLayer = 999;
+constexpr Colour kRingColour = 0x43C8F7;   // the captions' gold
+constexpr Colour kShadeColour = 0x221014;  // the text shadow
 
 void StopMenuMusic()
 {
@@ -24,12 +26,58 @@ void StopMenuMusic()
 void CMainMenuScreen::Create()
 {
     AddImageFromResource(144, u"JPEG", 0, 0, 1, 0, 0, -1, -1, false);
-    startButton = AddButton(109, 59, 107, 22, kStart);
-    scoresButton = AddButton(102, 83, 120, 22, kScores);
-    helpButton = AddButton(142, 106, 44, 22, kHelp);
-    optionsButton = AddButton(128, 133, 69, 22, kOptions);
-    tournamentsButton = AddButton(110, 154, 107, 22, kTournaments);
-    exitButton = AddButton(143, 204, 37, 22, kExit);
+    startButton = AddButton(109, 59, 107, 22, kStartCommand);
+    scoresButton = AddButton(102, 83, 120, 22, kScoresCommand);
+    helpButton = AddButton(142, 106, 44, 22, kHelpCommand);
+    optionsButton = AddButton(128, 133, 69, 22, kOptionsCommand);
+    tournamentsButton = AddButton(110, 154, 107, 22, kTournamentsCommand);
+    exitButton = AddButton(143, 204, 37, 22, kExitCommand);
+    focusShade = new CFilledRect(0, 0, kRingLayer, 0, 0, 0, false, false);
+    focusShade->SetBorder(true, kShadeColour);
+    AddElement(focusShade);
+    focusRing = new CFilledRect(0, 0, kRingLayer, 0, 0, 0, false, false);
+    focusRing->SetBorder(true, kRingColour);
+    AddElement(focusRing);
+}
+
+CFilledRect* CMainMenuScreen::Button(int index) const
+{
+    CFilledRect* const buttons[kButtonCount] = {startButton,   scoresButton,      helpButton,
+                                                optionsButton, tournamentsButton, exitButton};
+    return buttons[index];
+}
+
+void CMainMenuScreen::ShowFocus(int index)
+{
+    focusIndex = index;
+    const CFilledRect* button = Button(index);
+    focusRing->x = button->x - 1;
+    focusRing->y = button->y - 1;
+    focusRing->width = button->width + 2;
+    focusRing->height = button->height + 2;
+    focusShade->x = button->x - 2;
+    focusShade->y = button->y - 2;
+    focusShade->width = button->width + 4;
+    focusShade->height = button->height + 4;
+    focusRing->visible = true;
+    focusShade->visible = true;
+}
+
+void CMainMenuScreen::OnCommandKey(uint32_t key)
+{
+    switch (key) {
+    case key::kUp:
+    case key::kLeft:
+        ShowFocus(focusRing->visible ? (focusIndex + kButtonCount - 1) % kButtonCount : focusIndex);
+        break;
+    case key::kDown:
+    case key::kRight:
+        ShowFocus(focusRing->visible ? (focusIndex + 1) % kButtonCount : focusIndex);
+        break;
+    case key::kEscape: ShowFocus(kExitIndex); break;
+    case key::kReturn: TapCommand(Button(focusIndex)->command); break;
+    default: break;
+    }
 }
 
 CFilledRect* CMainMenuScreen::AddButton(int x, int y, int width, int height, int32_t command)
@@ -43,6 +91,8 @@ CFilledRect* CMainMenuScreen::AddButton(int x, int y, int width, int height, int
 
 void CMainMenuScreen::Enter()
 {
+    focusIndex = 0;
+    if (focusRing) focusRing->visible = focusShade->visible = false;
     if (!musicPlaying && soundOn && musicOn) {
         PlayMusic(menuMusic, true);
         musicPlaying = true;
@@ -53,12 +103,12 @@ void CMainMenuScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
 {
     const int32_t command = element->command;
     switch (command) {
-    case kStart:
-    case kScores:
-    case kHelp:
-    case kOptions:
-    case kTournaments:
-    case kExit:
+    case kStartCommand:
+    case kScoresCommand:
+    case kHelpCommand:
+    case kOptionsCommand:
+    case kTournamentsCommand:
+    case kExitCommand:
         break;
     default:
         return;
@@ -67,25 +117,25 @@ void CMainMenuScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
     closeRequested = true;
 
     switch (command) {
-    case kStart:
+    case kStartCommand:
         if (musicPlaying) StopMenuMusic();
-        ScreenRegistry::SwitchTo(kGameId);
+        ScreenRegistry::SwitchTo(screenid::kGame);
         break;
-    case kScores:
-        ScreenRegistry::SwitchTo(kScoreTableId);
+    case kScoresCommand:
+        ScreenRegistry::SwitchTo(screenid::kScoreTable);
         break;
-    case kHelp:
-        ScreenRegistry::SwitchTo(kHelpId);
+    case kHelpCommand:
+        ScreenRegistry::SwitchTo(screenid::kHelp);
         break;
-    case kOptions:
+    case kOptionsCommand:
         if (!(soundOn && musicOn)) StopMenuMusic();
         // Options opens on top of the menu, which stays entered beneath it.
-        ScreenRegistry::Push(kOptionsId);
+        ScreenRegistry::Push(screenid::kOptions);
         break;
-    case kTournaments:
-        ScreenRegistry::SwitchTo(kTournamentsId);
+    case kTournamentsCommand:
+        ScreenRegistry::SwitchTo(screenid::kTournaments);
         break;
-    case kExit:
+    case kExitCommand:
         if (musicPlaying) {
             if (menuMusic) StopMusic();
             musicPlaying = false;

@@ -17,23 +17,8 @@
 #include "ui/ToggleImage.h"
 
 namespace {
-constexpr int32_t kMenuId = 1;
-constexpr int32_t kGameId = 2;
 constexpr int kSwitchLayer = 100;
 constexpr Colour kPanelColour = 0xDF006B;
-
-const char16_t* const kSoundOn = u"MUSIC_ONOFF";
-const char16_t* const kVolumePercent = u"SOUND_VOLUME";
-const char16_t* const kBackMusic = u"BACK_MUSIC";
-const char16_t* const kBurstBalls = u"BURST_BALLS";
-const char16_t* const kHidingBalls = u"HIDING_BALLS";
-
-uint32_t ReadOrWriteDefault(const RegistryKey& key, const char16_t* name, uint32_t fallback)
-{
-    uint32_t value = fallback;
-    if (!ReadDword(key, name, value)) WriteDword(key, name, fallback);
-    return value;
-}
 
 // The callbacks run while this screen is current.
 COptionsScreen* Options(CScreen* screen)
@@ -66,13 +51,13 @@ void COptionsScreen::Create()
 
     volumeSlider = new CSlider(120, 102, 20, LoadSurface(142, u"GIF"), 48, 8, true, false);
     volumeSlider->enabled = true;
-    volumeSlider->command = kVolume;
+    volumeSlider->command = kVolumeCommand;
     volumeSlider->SetCallback(VolumeChanged);
     AddElement(volumeSlider);
     AddPenListener(volumeSlider);
 
-    AddButton(5, 36, 46, 23, kMenu);
-    AddButton(261, 36, 49, 23, kStart);
+    AddButton(5, 36, 46, 23, kMenuCommand);
+    AddButton(261, 36, 49, 23, kStartCommand);
     AddLabel(u"Volume:", 75, 101, 2);
     AddLabel(u"Sound:", 185, 101, 2);
     soundToggle = AddSwitch(SoundSwitched, 235, 96, true);
@@ -125,19 +110,19 @@ void COptionsScreen::Enter()
 {
     RegistryKey app;
     OpenAppKey(app);
-    soundToggle->SetChecked(ReadOrWriteDefault(app, kSoundOn, 1) != 0);
+    soundToggle->SetChecked(ReadDwordOrWrite(app, setting::kSoundOn, 1) != 0);
 
     // Only a damaged store holds a percentage outside 0..100; the knob stays on its track.
-    const auto percent = static_cast<int32_t>(ReadOrWriteDefault(app, kVolumePercent, 50));
+    const auto percent = static_cast<int32_t>(ReadDwordOrWrite(app, setting::kVolumePercent, 50));
     const float fraction = static_cast<float>(std::clamp(percent, 0, 100)) * 0.01f;
     volumeSlider->SetValue(static_cast<double>(fraction));
     if (volumeSlider->value == 0.0) soundToggle->SetChecked(false);
 
-    musicOn = ReadOrWriteDefault(app, kBackMusic, 0) != 0;
+    musicOn = ReadDwordOrWrite(app, setting::kBackMusic, 0) != 0;
     musicToggle->SetChecked(musicOn);
-    burstBalls = ReadOrWriteDefault(app, kBurstBalls, 1) != 0;
+    burstBalls = ReadDwordOrWrite(app, setting::kBurstBalls, 1) != 0;
     burstToggle->SetChecked(burstBalls);
-    hidingBalls = ReadOrWriteDefault(app, kHidingBalls, 0) != 0;
+    hidingBalls = ReadDwordOrWrite(app, setting::kHidingBalls, 0) != 0;
     hidingToggle->SetChecked(hidingBalls);
 }
 
@@ -148,11 +133,12 @@ void COptionsScreen::Leave()
     {
         // One record: a crash never leaves half the settings written.
         platform::StoreTransaction transaction;
-        WriteDword(app, kSoundOn, soundToggle->IsChecked() ? 1 : 0);
-        WriteDword(app, kVolumePercent, static_cast<uint32_t>(std::lround(volumeSlider->value * 100.0)));
-        WriteDword(app, kBackMusic, musicToggle->IsChecked() ? 1 : 0);
-        WriteDword(app, kBurstBalls, burstToggle->IsChecked() ? 1 : 0);
-        WriteDword(app, kHidingBalls, hidingToggle->IsChecked() ? 1 : 0);
+        WriteDword(app, setting::kSoundOn, soundToggle->IsChecked() ? 1 : 0);
+        const auto percent = static_cast<uint32_t>(std::lround(volumeSlider->value * 100.0));
+        WriteDword(app, setting::kVolumePercent, percent);
+        WriteDword(app, setting::kBackMusic, musicToggle->IsChecked() ? 1 : 0);
+        WriteDword(app, setting::kBurstBalls, burstToggle->IsChecked() ? 1 : 0);
+        WriteDword(app, setting::kHidingBalls, hidingToggle->IsChecked() ? 1 : 0);
         transaction.Commit();  // a failed write is ignored: the game runs on
     }
     soundOn = soundToggle->IsChecked();
@@ -163,14 +149,14 @@ void COptionsScreen::Leave()
 void COptionsScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
 {
     switch (element->command) {
-    case kMenu:
+    case kMenuCommand:
         PlayClick();
-        ScreenRegistry::SwitchTo(kMenuId);
+        ScreenRegistry::SwitchTo(screenid::kMainMenu);
         break;
-    case kStart:
+    case kStartCommand:
         PlayClick();
         if (musicPlaying) StopMenuMusic();
-        ScreenRegistry::SwitchTo(kGameId);
+        ScreenRegistry::SwitchTo(screenid::kGame);
         break;
     default:
         break;

@@ -8,19 +8,20 @@
 //
 // The controls belong to the element list; the fields are borrowed pointers to them.
 #include "scene/Screen.h"
+#include "scene/ScreenIds.h"
 
 class CSlider;
 class CToggleImage;
 
 class COptionsScreen : public CScreen {
 public:
-    static constexpr int32_t kId = 5;
+    static constexpr int32_t kId = screenid::kOptions;
 
-    static constexpr int32_t kMenu = 301;
-    static constexpr int32_t kStart = 302;
-    static constexpr int32_t kVolume = 777;
+    static constexpr int32_t kMenuCommand = 301;
+    static constexpr int32_t kStartCommand = 302;
+    static constexpr int32_t kVolumeCommand = 777;
 
-    COptionsScreen() : CScreen(kId) {}
+    COptionsScreen() : CScreen(kId) { escapeCommands = {kMenuCommand}; }
 
     void Create() override;
     void Destroy() override {}

@@ -12,13 +12,6 @@ bool hidingBalls = false;
 
 namespace {
 
-uint32_t ReadOrWriteDefault(const RegistryKey& key, const char16_t* name, uint32_t fallback)
-{
-    uint32_t value = fallback;
-    if (!ReadDword(key, name, value)) WriteDword(key, name, fallback);
-    return value;
-}
-
 // Truncated in single precision, as 100 % must give 255 (in double it gives 254).
 int VolumeLevel(uint32_t stored)
 {
@@ -34,10 +27,10 @@ void LoadSettings()
 {
     RegistryKey app;
     OpenAppKey(app);
-    soundOn = ReadOrWriteDefault(app, u"MUSIC_ONOFF", 1) != 0;
-    SetVolume(VolumeLevel(ReadOrWriteDefault(app, u"SOUND_VOLUME", 50)));
-    musicOn = ReadOrWriteDefault(app, u"BACK_MUSIC", 1) != 0;
-    burstBalls = ReadOrWriteDefault(app, u"BURST_BALLS", 1) != 0;
-    hidingBalls = ReadOrWriteDefault(app, u"HIDING_BALLS", 0) != 0;
+    soundOn = ReadDwordOrWrite(app, setting::kSoundOn, 1) != 0;
+    SetVolume(VolumeLevel(ReadDwordOrWrite(app, setting::kVolumePercent, 50)));
+    musicOn = ReadDwordOrWrite(app, setting::kBackMusic, 1) != 0;
+    burstBalls = ReadDwordOrWrite(app, setting::kBurstBalls, 1) != 0;
+    hidingBalls = ReadDwordOrWrite(app, setting::kHidingBalls, 0) != 0;
     LoadCurrentTournamentId();
 }

@@ -8,6 +8,15 @@
 
 #include "tournament/TournamentState.h"  // currentTournamentId, the sixth value
 
+// The stored names of the first five; the sixth is the tournament state's.
+namespace setting {
+inline constexpr const char16_t* kSoundOn = u"MUSIC_ONOFF";
+inline constexpr const char16_t* kVolumePercent = u"SOUND_VOLUME";
+inline constexpr const char16_t* kBackMusic = u"BACK_MUSIC";
+inline constexpr const char16_t* kBurstBalls = u"BURST_BALLS";
+inline constexpr const char16_t* kHidingBalls = u"HIDING_BALLS";
+}  // namespace setting
+
 extern bool burstBalls;    // completed blocks burst into flying pieces
 extern bool hidingBalls;   // completed blocks fade away in place
 

@@ -12,7 +12,6 @@
 
 namespace {
 constexpr int kLogoId = 108;
-constexpr int kMenuId = 1;
 constexpr int kFadeMs = 1000;
 
 // The waits of the sequence: no stop on tap, no input handling, no Update, actions stepped.
@@ -65,6 +64,6 @@ void CSplashScreen::RunSequence()
 
     // Every screen is built now, so later switches do not stall on decoding.
     ScreenRegistry::CreateAll();
-    ScreenRegistry::SwitchTo(kMenuId);
+    ScreenRegistry::SwitchTo(screenid::kMainMenu);
     ReleaseSurface(kLogoId);
 }

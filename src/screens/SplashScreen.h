@@ -4,10 +4,11 @@
 // blocking: the logo fades in and out on black (about 3.5 s, taps ignored), every screen is
 // created, and the main menu takes over.
 #include "scene/Screen.h"
+#include "scene/ScreenIds.h"
 
 class CSplashScreen : public CScreen {
 public:
-    static constexpr int32_t kId = 0;
+    static constexpr int32_t kId = screenid::kSplash;
 
     CSplashScreen() : CScreen(kId) {}
 

@@ -56,7 +56,7 @@ void CResultEntryScreen::Enter()
         table.reset();
         tournaments.reset();
         tournament_ = nullptr;
-        ScreenRegistry::SwitchTo(kScoreTableId);
+        ScreenRegistry::SwitchTo(screenid::kScoreTable);
         return;
     }
     Build(*record_);
@@ -106,7 +106,7 @@ void CResultEntryScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
     if (element->command != kOkCommand || !record_) return;
     StoreName();
     TearDown();
-    ScreenRegistry::SwitchTo(kScoreTableId);
+    ScreenRegistry::SwitchTo(screenid::kScoreTable);
 }
 
 void CResultEntryScreen::StoreName()

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "scene/Screen.h"
+#include "scene/ScreenIds.h"
 
 class CFilledRect;
 class CLabel;
@@ -22,8 +23,7 @@ struct TournamentRecord;
 
 class CResultEntryScreen : public CScreen {
 public:
-    static constexpr int32_t kId = 100;
-    static constexpr int32_t kScoreTableId = 4;
+    static constexpr int32_t kId = screenid::kResultEntry;
     static constexpr int32_t kOkCommand = 333;
     static constexpr int32_t kKeyCommandBase = 1000;
 

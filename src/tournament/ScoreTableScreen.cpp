@@ -20,10 +20,6 @@
 bool openedFromTournaments = false;
 
 namespace {
-constexpr int32_t kMenuScreen = 1;
-constexpr int32_t kGameScreen = 2;
-constexpr int32_t kTournamentScreen = 9;
-
 constexpr int kTextLayer = 100;
 constexpr int kBarLayer = 99;
 constexpr int kFirstRowY = 115;
@@ -102,7 +98,7 @@ void CScoreTableScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
     switch (element->command) {
     case kMenuCommand:
         PlayClick();
-        ScreenRegistry::SwitchTo(kMenuScreen);
+        ScreenRegistry::SwitchTo(screenid::kMainMenu);
         break;
     case kStartCommand:
         PlayClick();
@@ -110,7 +106,7 @@ void CScoreTableScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
         // left playing, it would hold the one player and keep the game's own music out.
         StopMusic();
         musicPlaying = false;
-        ScreenRegistry::SwitchTo(kGameScreen);
+        ScreenRegistry::SwitchTo(screenid::kGame);
         break;
     case kClearCommand:
         PlayClick();
@@ -118,7 +114,7 @@ void CScoreTableScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
         break;
     case kBackCommand:
         PlayClick();
-        ScreenRegistry::SwitchTo(kTournamentScreen);
+        ScreenRegistry::SwitchTo(screenid::kTournaments);
         break;
     default:
         break;

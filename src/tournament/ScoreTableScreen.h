@@ -12,6 +12,7 @@
 #include "core/PtrVector.h"
 #include "core/WString.h"
 #include "scene/Screen.h"
+#include "scene/ScreenIds.h"
 
 class CBitmapFont;
 struct ScoreRecord;
@@ -22,14 +23,15 @@ extern bool openedFromTournaments;
 
 class CScoreTableScreen : public CScreen {
 public:
-    static constexpr int32_t kId = 4;
+    static constexpr int32_t kId = screenid::kScoreTable;
     static constexpr int32_t kMenuCommand = 401;
     static constexpr int32_t kStartCommand = 402;
     static constexpr int32_t kClearCommand = 403;
     static constexpr int32_t kBackCommand = 404;
     static constexpr int32_t kShownRows = 5;
 
-    CScoreTableScreen() : CScreen(kId) {}
+    // Esc goes Back to the tournaments when that button shows, else to the menu.
+    CScoreTableScreen() : CScreen(kId) { escapeCommands = {kBackCommand, kMenuCommand}; }
 
     void Create() override;
     void Destroy() override {}

@@ -6,20 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "core/RegistryStore.h"
 #include "platform/clock/Clock.h"
 #include "scene/AppLink.h"
 #include "tournament/GamePortUrl.h"
 #include "tournament/HttpConnection.h"
 #include "tournament/TournamentList.h"
 #include "tournament/TournamentScreen.h"
+#include "tournament/TournamentState.h"
 #include "ui/FilledRect.h"
 #include "ui/Label.h"
 #include "ui/TextBox.h"
 
 namespace {
 constexpr Colour kBoxBorder = 0x50BEFA;
-const char16_t* const kUserAlias = u"USER_ALIAS";
 
 CWString Text(const std::string& utf8) { return CWString::FromUtf8(utf8); }
 
@@ -170,9 +169,7 @@ CSynchronization::Ending CSynchronization::FetchTables()
     }
     if (failed) return Ending::kFailed;
     // Stored before the closing message, so that a quit during it cannot lose it.
-    RegistryKey key;
-    OpenAppKey(key);
-    WriteString(key, kUserAlias, name_);
+    StoreUserAlias(name_);
     return Show(u"Synchronization has been done!", kErrorMs) ? Ending::kDone : Ending::kQuit;
 }
 

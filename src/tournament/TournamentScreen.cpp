@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/RegistryStore.h"
 #include "scene/ResourceCache.h"
 #include "scene/ScreenRegistry.h"
 #include "sound/SoundService.h"
@@ -20,10 +19,6 @@
 #include "ui/TextBox.h"
 
 namespace {
-constexpr int32_t kMenuScreen = 1;
-constexpr int32_t kGameScreen = 2;
-constexpr int32_t kScoreTableScreen = 4;
-
 constexpr int kFontId = 123;
 constexpr int kKeyFontId = 127;
 constexpr int kArrowsId = 128;
@@ -39,8 +34,6 @@ constexpr Colour kOtherRow = 0x646464;
 constexpr Colour kKeyColour = 0xC8C8C8;
 constexpr Colour kCancelColour = 0x011EC8;
 constexpr Colour kDialogBorder = 0x50BEFA;
-
-const char16_t* const kUserAlias = u"USER_ALIAS";
 
 CFilledRect* Panel(int x, int y, int z, int width, int height, Colour fill, uint32_t opacity,
                    bool border, Colour borderColour, int32_t command = 0)
@@ -66,18 +59,10 @@ CWString RowText(int32_t index, const TournamentRecord& t)
     return CWString::FromUtf8(std::to_string(index) + ". " + which + "  " + t.title.ToUtf8() +
                               TillText(t.endDate));
 }
-
-CWString StoredAlias()
-{
-    RegistryKey key;
-    OpenAppKey(key);
-    CWString alias;
-    ReadString(key, kUserAlias, alias);
-    return alias;
-}
 }  // namespace
 
-CTournamentScreen::CTournamentScreen() : CScreen(kId) {}
+// Esc is Menu, or the login dialog's Cancel (the same command, on top) while it is open.
+CTournamentScreen::CTournamentScreen() : CScreen(kId) { escapeCommands = {kMenuCommand}; }
 
 CTournamentScreen::~CTournamentScreen()
 {
@@ -120,15 +105,15 @@ void CTournamentScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
     switch (command) {
     case kMenuCommand:
         if (dialogOpen) CloseDialog();
-        else ScreenRegistry::SwitchTo(kMenuScreen);
+        else ScreenRegistry::SwitchTo(screenid::kMainMenu);
         break;
     case kHofCommand:
         openedFromTournaments = true;
-        ScreenRegistry::SwitchTo(kScoreTableScreen);
+        ScreenRegistry::SwitchTo(screenid::kScoreTable);
         break;
     case kPlayCommand:
         if (soundOn) StopMusic();
-        ScreenRegistry::SwitchTo(kGameScreen);
+        ScreenRegistry::SwitchTo(screenid::kGame);
         break;
     case kUpCommand: {
         CTournamentList list;
@@ -274,7 +259,7 @@ void CTournamentScreen::AddDialogElements()
     CKeyboard* keyboard =
         CKeyboard::CreateKeyboard(kKeyFontId, kKeyColour, kKeyColour, 120, kKeyCommandBase, 97, 125, 1003);
     keyboard->clickSound = clickEffect;
-    nameBox = keyboard->AddTextBox(kFontId, 90, 49, 1003, 225, 21, StoredAlias(), kMaxFieldLength, 0);
+    nameBox = keyboard->AddTextBox(kFontId, 90, 49, 1003, 225, 21, StoredUserAlias(), kMaxFieldLength, 0);
     nameBox->SetBorder(true, kKeyColour);
     SetInputFocus(nameBox);
     passwordBox = keyboard->AddTextBox(kFontId, 90, 86, 1003, 225, 21, CWString(), kMaxFieldLength, 0);

@@ -13,6 +13,7 @@
 #include "core/PtrVector.h"
 #include "core/WString.h"
 #include "scene/Screen.h"
+#include "scene/ScreenIds.h"
 
 class CBitmapFont;
 class CHttpConnection;
@@ -21,7 +22,7 @@ class CTextBox;
 
 class CTournamentScreen : public CScreen {
 public:
-    static constexpr int32_t kId = 9;
+    static constexpr int32_t kId = screenid::kTournaments;
     static constexpr int32_t kMenuCommand = 301;  // also the dialog's Cancel
     static constexpr int32_t kHofCommand = 302;
     static constexpr int32_t kPlayCommand = 303;

@@ -7,14 +7,14 @@ int32_t lastRecordedRank = -1;
 
 namespace {
 const char16_t* const kCurrentTournamentId = u"CURRENT_TORNAMENT_ID";
+const char16_t* const kUserAlias = u"USER_ALIAS";
 }  // namespace
 
 void LoadCurrentTournamentId()
 {
     RegistryKey key;
     OpenAppKey(key);
-    if (!ReadDword(key, kCurrentTournamentId, currentTournamentId))
-        WriteDword(key, kCurrentTournamentId, currentTournamentId);
+    currentTournamentId = ReadDwordOrWrite(key, kCurrentTournamentId, currentTournamentId);
 }
 
 void StoreCurrentTournamentId(uint32_t id)
@@ -23,4 +23,20 @@ void StoreCurrentTournamentId(uint32_t id)
     RegistryKey key;
     OpenAppKey(key);
     WriteDword(key, kCurrentTournamentId, currentTournamentId);
+}
+
+CWString StoredUserAlias()
+{
+    RegistryKey key;
+    OpenAppKey(key);
+    CWString alias;
+    ReadString(key, kUserAlias, alias);
+    return alias;
+}
+
+void StoreUserAlias(const CWString& name)
+{
+    RegistryKey key;
+    OpenAppKey(key);
+    WriteString(key, kUserAlias, name);
 }

@@ -11,10 +11,15 @@
 namespace {
 class CKeyScreen : public CLogScreen {
 public:
-    using CLogScreen::CLogScreen;
+    CKeyScreen(int32_t id, Log& log) : CLogScreen(id, log), events_(log) {}
     void OnKeyDown(uint32_t key, const KeyList& keys) override { keysSeen.push_back({key, keys.pressed}); }
     void OnKeyUp(uint32_t key, const KeyList&) override { keysSeen.push_back({key, 0xFFFFFFFFu}); }
+    void OnCommandKey(uint32_t key) override { events_.push_back("Key " + std::to_string(key)); }
+    void OnFocusLost() override { events_.push_back("FocusLost"); }
     std::vector<std::pair<uint32_t, uint32_t>> keysSeen;
+
+private:
+    Log& events_;
 };
 
 // Its key hook stays inside until released, as a slow hook would while the program ends.
@@ -60,7 +65,31 @@ TEST_F(GameApp, FrameIsTheFrameStepAndHooksReachTheCurrentScreen)
     EXPECT_EQ(splash->keysSeen, (std::vector<std::pair<uint32_t, uint32_t>>{{13, 5}, {13, 0xFFFFFFFFu}}));
     EXPECT_TRUE(Take().empty());  // input waits for the frame
     app.OnFrame(*app_.BackBuffer());
-    EXPECT_EQ(Take(), (Log{"Update 0", "Down 3,4", "Tap 12 at 3,4", "Move 5,6", "Up 7,8"}));
+    EXPECT_EQ(Take(), (Log{"Update 0", "Down 3,4", "Tap 12 at 3,4", "Move 5,6", "Up 7,8", "Key 13"}));
+}
+
+// Shortcut keys and the focus loss are handled by the screen at its frame, in order with the taps.
+TEST_F(GameApp, ShortcutsAndFocusLossWaitForTheFrameInOrderWithTaps)
+{
+    CGameApp app(GameConfig());
+    auto* splash = new CKeyScreen(0, log_);
+    ScreenRegistry::AddScreen(splash);
+    splash->AddElement(new CProbe(0, 12));
+    app.OnFrame(*app_.BackBuffer());
+    Take();
+
+    app.OnKeyDown(27, KeyList{});
+    app.OnStylusDown(3, 4);
+    app.OnFocusLost();
+    app.OnKeyDown(112, KeyList{});
+    EXPECT_TRUE(Take().empty());
+    app.OnFrame(*app_.BackBuffer());
+    EXPECT_EQ(Take(), (Log{"Update 0", "Key 27", "Down 3,4", "Tap 12 at 3,4", "FocusLost", "Key 112"}));
+
+    app.UseAutoPause(false);
+    app.OnFocusLost();
+    app.OnFrame(*app_.BackBuffer());
+    EXPECT_EQ(Take(), (Log{"Update 0"})) << "without auto-pause the screen never hears of it";
 }
 
 TEST_F(GameApp, AKeyHookInProgressKeepsItsScreenFromBeingDeleted)

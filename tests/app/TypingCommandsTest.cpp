@@ -23,6 +23,7 @@ public:
     int32_t OnTextInput(const char* utf8) override { return Note(std::string("text ") + utf8); }
     int32_t OnKeyDown(uint32_t key, const KeyList&) override { return Note("down " + std::to_string(key)); }
     int32_t OnKeyUp(uint32_t key, const KeyList&) override { return Note("up " + std::to_string(key)); }
+    int32_t OnFocusLost() override { return Note("focus lost"); }
 
 private:
     static AppConfig Config()
@@ -57,8 +58,13 @@ TEST(TypingCommands, TypeAndKeyReachTheApplicationsHooks)
         "key backspace\n"
         "key enter\n"
         "key space\n"
+        "key escape\n"
+        "key m\n"
+        "key up\n"
         "key tab\n"
         "key\n"
+        "focus-lost\n"
+        "focus-lost now\n"
         "quit\n");
     std::ostringstream replies, errors;
     driver.UseStream(in, &replies, "s.txt");
@@ -75,9 +81,18 @@ TEST(TypingCommands, TypeAndKeyReachTheApplicationsHooks)
               "ok\n"
               "ok\n"
               "ok\n"
+              "ok\n"
+              "ok\n"
+              "ok\n"
               "error unknown key: tab\n"
-              "error usage: key backspace|enter|space\n"
+              "error usage: key NAME\n"
+              "ok\n"
+              "error usage: focus-lost\n"
               "ok\n");
-    EXPECT_EQ(app.input, (std::vector<std::string>{"text Player One", "text caf\xC3\xA9", "down 8", "up 8",
-                                                   "down 13", "up 13", "text  "}));
+    // As the window brings them: a printable key is a key press and its text.
+    EXPECT_EQ(app.input,
+              (std::vector<std::string>{"text Player One", "text caf\xC3\xA9", "down 8", "up 8", "down 13",
+                                        "up 13", "down 32", "text  ", "up 32", "down 27", "up 27",
+                                        "down 109", "text m", "up 109", "down 1073741906",
+                                        "up 1073741906", "focus lost"}));
 }

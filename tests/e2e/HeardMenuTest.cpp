@@ -16,11 +16,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/RegistryStore.h"
 #include "platform/store/Store.h"
-#include "sound/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "support/Process.h"
 
 using testsupport::CChildProcess;
@@ -82,13 +83,16 @@ public:
         return stat(output_.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) / kFrameBytes : 0;
     }
 
-    // Keeps the game running on the current screen until the driver has written `frames`. The
-    // deadline only turns a stalled driver into a failure instead of a hang.
-    bool RunUntilWritten(size_t frames)
+    // Waits in real time until the driver has written `frames`, while the game stands on its
+    // screen: the driver writes in real time, and a script wait, being virtual, may end before
+    // it has written anything. The deadline only turns a stalled driver into a failure instead
+    // of a hang.
+    bool WaitUntilWritten(size_t frames) const
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (Written() < frames) {
-            if (std::chrono::steady_clock::now() > deadline || !Command("wait 20")) return false;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
     }
@@ -152,14 +156,14 @@ TEST(HeardMenu, MenuMusicIsHeardWhileTheMenuIsShownAndNotBefore)
     CTempDir dir;
     CHeardGame game(dir);
     ASSERT_TRUE(game.Command("wait 1000"));
+    ASSERT_TRUE(game.WaitUntilWritten(FramesOf(300))) << "the driver wrote nothing during the splash";
     const size_t splash = game.Written();
     ASSERT_TRUE(game.Command(kToMenu));
     const size_t menu = game.Written();
-    ASSERT_TRUE(game.RunUntilWritten(menu + FramesOf(1500)));
+    ASSERT_TRUE(game.WaitUntilWritten(menu + FramesOf(1500)));
     const std::vector<int16_t> out = game.Finish();
     EXPECT_EQ(game.status, 0);
 
-    ASSERT_GT(splash, 0u) << "the driver wrote nothing during the splash";
     EXPECT_EQ(Peak(out, 0, splash), 0) << "sound during the splash";
     // Well above the quantisation noise of a quiet tune at half volume.
     EXPECT_GT(Rms(out, menu, menu + FramesOf(1500)), 200.0);
@@ -172,11 +176,11 @@ TEST(HeardMenu, ClickIsABriefBurstOverSilence)
     Seed(dir, u"BACK_MUSIC", 0);
     CHeardGame game(dir);
     ASSERT_TRUE(game.Command(kToMenu));
-    ASSERT_TRUE(game.RunUntilWritten(game.Written() + FramesOf(300)));
+    ASSERT_TRUE(game.WaitUntilWritten(game.Written() + FramesOf(300)));
     const size_t beforeTap = game.Written();
     ASSERT_TRUE(game.Command(kTapHelp));
     ASSERT_TRUE(game.Command("until-screen 3 500"));
-    ASSERT_TRUE(game.RunUntilWritten(game.Written() + FramesOf(500)));
+    ASSERT_TRUE(game.WaitUntilWritten(game.Written() + FramesOf(500)));
     const std::vector<int16_t> out = game.Finish();
     EXPECT_EQ(game.status, 0);
 
@@ -195,10 +199,10 @@ TEST(HeardMenu, WithSoundOffTheMenusStaySilent)
     Seed(dir, u"MUSIC_ONOFF", 0);
     CHeardGame game(dir);
     ASSERT_TRUE(game.Command(kToMenu));
-    ASSERT_TRUE(game.RunUntilWritten(game.Written() + FramesOf(500)));
+    ASSERT_TRUE(game.WaitUntilWritten(game.Written() + FramesOf(500)));
     ASSERT_TRUE(game.Command(kTapHelp));
     ASSERT_TRUE(game.Command("until-screen 3 500"));
-    ASSERT_TRUE(game.RunUntilWritten(game.Written() + FramesOf(500)));
+    ASSERT_TRUE(game.WaitUntilWritten(game.Written() + FramesOf(500)));
     const std::vector<int16_t> out = game.Finish();
     EXPECT_EQ(game.status, 0);
 

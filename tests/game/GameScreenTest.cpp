@@ -2,9 +2,12 @@
 // recording of a finished game.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "anim/TimeBarAction.h"
 #include "game/GameLog.h"
 #include "game/GameFixture.h"
+#include "platform/presenter/KeyCode.h"
 #include "sound/SoundService.h"
 #include "sound/SoundState.h"
 #include "tournament/ScoreTable.h"
@@ -157,7 +160,11 @@ TEST_P(QuotaTest, EachLevelAsksForItsQuota)
 
 INSTANTIATE_TEST_SUITE_P(Levels, QuotaTest,
                          ::testing::Values(QuotaCase{0, 15}, QuotaCase{1, 18}, QuotaCase{8, 40},
-                                           QuotaCase{17, 111}, QuotaCase{18, 222}, QuotaCase{19, 222}));
+                                           QuotaCase{17, 111}, QuotaCase{18, 222}, QuotaCase{19, 222}),
+                         [](const auto& info) {
+                             return "Counter" + std::to_string(info.param.counter) + "Wants" +
+                                    std::to_string(info.param.pieces);
+                         });
 
 TEST_F(GameScreenTest, PauseStopsTheClockHidesTheBallsAndIgnoresTheBoard)
 {
@@ -206,6 +213,43 @@ TEST_F(GameScreenTest, LeavingMutedGivesTheVolumeBackForTheMenusAndTheNextGame)
     SetVolume(255);
 }
 
+// Losing the focus pauses as the pause button does (its picture shows paused); a second loss
+// changes nothing and only the player's key resumes.
+TEST_F(GameScreenTest, FocusLossPausesAsThePauseButtonUntilThePlayerResumes)
+{
+    StartFirstLevel();
+    int frames = 0;
+    bool showsPaused = true;
+    app_.onPresent = [&](uint32_t) {
+        ++frames;
+        if (frames < 100) showsPaused = showsPaused && game->paused && game->pauseButton->srcX == 18;
+        if (frames == 50) game->AppendInput(InputEvent::kFocusLost, 0, 0);
+        if (frames == 100) game->AppendInput(InputEvent::kCommandKey, static_cast<int32_t>(key::kP), 0);
+    };
+    game->OnFocusLost();
+    app_.onPresent = nullptr;
+    EXPECT_GE(frames, 100);
+    EXPECT_LE(frames, 102);
+    EXPECT_TRUE(showsPaused);
+    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(game->pauseButton->srcX, 0);
+}
+
+// M is the sound button: the same mute, the same unmute to the volume the game began with.
+TEST_F(GameScreenTest, MKeyMutesAndUnmutesAsTheSoundButton)
+{
+    SetVolume(200);
+    game->Leave();
+    game->Enter();
+    game->OnCommandKey(key::kM);
+    EXPECT_EQ(GetVolume(), 0);
+    game->OnCommandKey(key::kM);
+    EXPECT_EQ(GetVolume(), 200);
+    game->OnCommandKey('x');  // not a shortcut of the game
+    EXPECT_EQ(GetVolume(), 200);
+    SetVolume(255);
+}
+
 struct SoundButtonCase {
     const char* name;
     bool soundOn;
@@ -246,6 +290,24 @@ TEST_P(SoundButtonTest, TheSoundButtonShowsWhatThePlayerWillHear)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SoundButtonTest, ::testing::ValuesIn(kSoundButtonCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameScreenTest, ABonusStillFlyingWhenTheGameEndsIsRecorded)
+{
+    FillAllButDomino(2, 2, 3, 3);
+    TapCell(2, 3);
+    const uint32_t cleared = clock_.Now();
+    // The player taps "GAME OVER" away at once, long before the number arrives.
+    app_.onPresent = [&](uint32_t) { game->QueueStylusDown(1, 1); };
+    game->EndGame(false);
+    app_.onPresent = nullptr;
+    ASSERT_LT(clock_.Now() - cleared, 1500u);
+
+    CTournamentList list;
+    CScoreTable table;
+    table.LoadScores(*list.OpenCurrentTournament());
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_EQ(table.GetScore(0)->score, 12430u);
+}
 
 TEST_F(GameScreenTest, TimeRunningOutEndsTheGameAndRecordsIt)
 {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/presenter/KeyCode.h"
 #include "scene/SceneFixture.h"
 #include "ui/PenListener.h"
 
@@ -160,4 +161,43 @@ TEST_F(ScreenInput, EventsQueuedFromAnotherThreadWhileDispatchingAreAllDelivered
     screen.DispatchInput();
     EXPECT_EQ(screen.downs, kEvents);
     EXPECT_EQ(screen.sum, int64_t{kEvents} * (kEvents + 1) / 2);
+}
+
+// Esc taps the first of the screen's escape commands that it shows, at the button's centre, and
+// only once the screen dispatches its input; other keys and hidden buttons do nothing.
+TEST_F(ScreenInput, EscTapsTheFirstShownEscapeButton)
+{
+    struct Case {
+        bool backShown;
+        uint32_t key;
+        Log expected;
+    };
+    const Case cases[] = {
+        {true, key::kEscape, {"Tap 404 at 30,65"}},
+        {false, key::kEscape, {"Tap 401 at 28,47"}},
+        {true, key::kReturn, {}},
+    };
+    for (const Case& c : cases) {
+        CLogScreen screen(4, log_);
+        screen.escapeCommands = {404, 401};
+        auto* back = new CProbe(1, 404, Rect{4, 58, 56, 73});
+        back->visible = c.backShown;
+        screen.AddElement(back);
+        screen.AddElement(new CProbe(1, 401, Rect{5, 36, 51, 59}));
+        screen.AddElement(new CProbe(2, 401, Rect{0, 0, 0, 0}));  // same command, not shown
+        screen.elements.At(2)->enabled = false;
+        screen.AppendInput(InputEvent::kCommandKey, static_cast<int32_t>(c.key), 0);
+        EXPECT_TRUE(Take().empty());
+        screen.DispatchInput();
+        EXPECT_EQ(Take(), c.expected) << c.key << (c.backShown ? " with Back" : "");
+    }
+}
+
+TEST_F(ScreenInput, AScreenWithoutEscapeButtonsIgnoresEsc)
+{
+    CLogScreen screen(1, log_);
+    screen.AddElement(new CProbe(1, 401));
+    screen.AppendInput(InputEvent::kCommandKey, static_cast<int32_t>(key::kEscape), 0);
+    screen.DispatchInput();
+    EXPECT_TRUE(Take().empty());
 }

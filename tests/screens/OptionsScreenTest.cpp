@@ -12,7 +12,7 @@
 #include "scene/SceneFixture.h"
 #include "screens/OptionsScreen.h"
 #include "screens/Settings.h"
-#include "sound/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "platform/audio/Audio.h"
 #include "sound/SoundService.h"
 #include "sound/SoundState.h"
@@ -157,7 +157,7 @@ TEST_F(OptionsScreenTest, LayoutOfTheControls)
         EXPECT_EQ(c.control->z, c.z);
         EXPECT_TRUE(c.control->visible && c.control->enabled);
     }
-    EXPECT_EQ(options_->volumeSlider->command, COptionsScreen::kVolume);
+    EXPECT_EQ(options_->volumeSlider->command, COptionsScreen::kVolumeCommand);
     ASSERT_EQ(options_->penListeners.Count(), 1);
     EXPECT_EQ(options_->penListeners.At(0), static_cast<CPenListener*>(options_->volumeSlider));
 
@@ -180,8 +180,8 @@ TEST_F(OptionsScreenTest, LayoutOfTheControls)
             EXPECT_TRUE(rect->enabled);
             if (rect->command != 0) ++buttons;
             else panels.push_back(rect->x);
-            EXPECT_TRUE(rect->command == 0 || rect->command == COptionsScreen::kMenu ||
-                        rect->command == COptionsScreen::kStart);
+            EXPECT_TRUE(rect->command == 0 || rect->command == COptionsScreen::kMenuCommand ||
+                        rect->command == COptionsScreen::kStartCommand);
         }
     }
     EXPECT_EQ(labels, 5);

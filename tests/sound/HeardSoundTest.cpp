@@ -23,7 +23,7 @@
 #include "platform/audio/Audio.h"
 #include "sound/MusicModule.h"
 #include "sound/SoundEffect.h"
-#include "sound/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "sound/SoundService.h"
 
 using namespace soundtest;
@@ -181,7 +181,10 @@ TEST_F(HeardSoundTest, MusicIsHeardAndAnEffectAddsABurstOverIt)
     const double withEffect = Rms(out, effect, effect + Ms(kEffectMs - 20));
     const double after = Rms(out, effect + Ms(kEffectMs + 20), end);
     EXPECT_GT(musicAlone, 1000) << "the module plays";
-    EXPECT_GT(withEffect, 1.5 * musicAlone) << "the effect adds to the music";
+    // Uncorrelated signals add as powers: the sine's RMS is its amplitude over the root of two.
+    const double sine = 12000 / std::sqrt(2.0);
+    EXPECT_NEAR(withEffect, std::sqrt(musicAlone * musicAlone + sine * sine), 0.05 * withEffect)
+        << "the effect adds to the music";
     EXPECT_NEAR(after / musicAlone, 1.0, 0.1) << "the music goes on alone after the burst";
 }
 
@@ -217,4 +220,92 @@ TEST_F(HeardSoundTest, HalfVolumeIsHalfAsLoud)
     const double full = Rms(out, music + Ms(20), halved);
     const double half = Rms(out, halved + Ms(50), end);
     EXPECT_NEAR(half / full, 127.0 / 255, 0.03);
+}
+
+// Loops and loudness of the shipped tunes
+
+namespace {
+Bytes ShippedFile(const std::string& relative)
+{
+    std::ifstream in(std::string(QUILLO_SOURCE_RESOURCES) + "/" + relative, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The longest run of 5 ms windows in [from, to) whose RMS is below -60 dBFS, in windows.
+int LongestQuietRun(const std::vector<int16_t>& out, size_t from, size_t to, size_t window)
+{
+    int run = 0, longest = 0;
+    for (size_t at = from; at + window <= to; at += window) {
+        run = Rms(out, at, at + window) < 33 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+}  // namespace
+
+// A tune starts over at once: across its loop point no stretch of 10 ms or more is silent. The
+// tiny module holds one note for its whole pattern (7.68 s), so any gap shows; the shipped tunes
+// fade out at their end and must come straight back in.
+TEST_F(HeardSoundTest, TunesLoopWithoutAHole)
+{
+    struct Case {
+        int id;
+        Bytes module;
+        int playMs;
+    };
+    const Case cases[] = {
+        {1150, TinyModule("tiny"), 9000},
+        {1151, ShippedFile("music/150.mod"), 55000},
+        {1152, ShippedFile("music/149.mod"), 55000},
+    };
+    std::vector<CMusicModule*> tunes;
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.module.empty());
+        resources_.AddModule(c.id, c.module);
+        tunes.push_back(new CMusicModule(static_cast<uint32_t>(c.id), u"PTMOD"));
+        tunes.back()->AddRef();
+        ASSERT_NE(tunes.back()->Module(), nullptr);
+    }
+    std::vector<Step> steps;
+    for (size_t i = 0; i < tunes.size(); ++i) {
+        steps.push_back({i == 0 ? 0 : cases[i - 1].playMs, [&, i] {
+                             StopMusic();
+                             PlayMusic(tunes[i], true);
+                         }});
+    }
+    steps.push_back({cases[tunes.size() - 1].playMs, [] { StopMusic(); }});
+    const auto at = output_.Play(steps);
+    const std::vector<int16_t> out = output_.Close();
+    for (size_t i = 0; i < tunes.size(); ++i) {
+        EXPECT_LE(LongestQuietRun(out, at[i] + Ms(20), at[i + 1], Ms(5)), 1) << "tune " << cases[i].id;
+        tunes[i]->Release(true);
+    }
+}
+
+// At full volume the tunes sit at the effects' loudness: within 3 dB of the button click.
+TEST_F(HeardSoundTest, TunesAreAboutAsLoudAsTheEffects)
+{
+    resources_.AddEffect(1124, ShippedFile("sounds/124.wav"));
+    resources_.AddModule(1150, ShippedFile("music/150.mod"));
+    resources_.AddModule(1149, ShippedFile("music/149.mod"));
+    auto* click = new CSoundEffect(1124, u"WAVE");
+    auto* menu = new CMusicModule(1150, u"PTMOD");
+    auto* game = new CMusicModule(1149, u"PTMOD");
+    for (CRefObject* o : std::initializer_list<CRefObject*>{click, menu, game}) o->AddRef();
+    const auto at = output_.Play({
+        {0, [&] { PlayEffect(click, false); }},
+        {100, [&] { PlayMusic(menu, true); }},
+        {10000, [&] {
+             StopMusic();
+             PlayMusic(game, true);
+         }},
+        {10000, [] { StopMusic(); }},
+    });
+    const std::vector<int16_t> out = output_.Close();
+    // The click lasts 40 ms; its RMS over its own length.
+    const double clickRms = Rms(out, at[0], at[0] + Ms(40));
+    const auto db = [&](double rms) { return 20 * std::log10(rms / clickRms); };
+    EXPECT_NEAR(db(Rms(out, at[1], at[2])), 0, 3) << "menu tune against the click";
+    EXPECT_NEAR(db(Rms(out, at[2], at[3])), 0, 3) << "game tune against the click";
+    for (CRefObject* o : std::initializer_list<CRefObject*>{click, menu, game}) o->Release(true);
 }

@@ -10,7 +10,7 @@
 #include "platform/sys/ResourceDir.h"
 #include "sound/MusicModule.h"
 #include "sound/SoundEffect.h"
-#include "sound/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "sound/SoundService.h"
 
 using namespace soundtest;
@@ -59,19 +59,19 @@ TEST(SoundVolume, LevelsAndTheirLoudness)
     struct Case {
         int effects, music;
         int wantEffects, wantMusic, wantVolume;
-        int wantMixerEffects, wantMixerMusic;
+        int wantMixerEffects;
     };
-    // SDL's effect scale runs to 128, the music's (as used) to 64.
+    // SDL's effect scale runs to 128; the music player takes the level as it is.
     const Case cases[] = {
-        {fromFifty, fromFifty, 127, 127, 127, 64, 32},
-        {fromHundred, fromHundred, 255, 255, 255, 128, 64},
-        {0, 0, 0, 0, 0, 0, 0},
-        {-1, -1, 255, 255, 255, 128, 64},
-        {300, 300, 255, 255, 255, 128, 64},
-        {10, 40, 10, 40, 40, 5, 10},
-        {200, 0, 200, 0, 200, 100, 0},
-        {0, -1, 0, 255, 255, 0, 64},
-        {256, 2, 255, 2, 255, 128, 1},
+        {fromFifty, fromFifty, 127, 127, 127, 64},
+        {fromHundred, fromHundred, 255, 255, 255, 128},
+        {0, 0, 0, 0, 0, 0},
+        {-1, -1, 255, 255, 255, 128},
+        {300, 300, 255, 255, 255, 128},
+        {10, 40, 10, 40, 40, 5},
+        {200, 0, 200, 0, 200, 100},
+        {0, -1, 0, 255, 255, 0},
+        {256, 2, 255, 2, 255, 128},
     };
     CAudioDriver driver("dummy");
     OpenSound();
@@ -84,7 +84,7 @@ TEST(SoundVolume, LevelsAndTheirLoudness)
         EXPECT_EQ(GetMusicVolume(), c.wantMusic);
         EXPECT_EQ(GetVolume(), c.wantVolume);
         EXPECT_EQ(CMixerAudio::MixerEffectsVolume(), c.wantMixerEffects);
-        EXPECT_EQ(CMixerAudio::MixerMusicVolume(), c.wantMixerMusic);
+        EXPECT_EQ(CMixerAudio::MusicPlayerLevel(), c.wantMusic);
     }
     CloseSound();
 }
@@ -105,26 +105,17 @@ TEST(SoundVolume, SetVolumeSetsBothAndOpeningResetsToFull)
     CloseSound();
 }
 
-TEST(SoundVolume, MixerScalesAreProportional)
+TEST(SoundVolume, EffectsScaleIsProportional)
 {
-    struct Scale {
-        const char* what;
-        int (*map)(int);
-        int full;
-    };
-    const Scale scales[] = {{"effects", CMixerAudio::EffectsScale, 128},
-                            {"music", CMixerAudio::MusicScale, 64}};
-    for (const Scale& s : scales) {
-        int previous = -1;
-        for (int level = 0; level <= 255; ++level) {
-            const double exact = level * double(s.full) / 255;
-            EXPECT_LE(std::abs(s.map(level) - exact), 0.5) << s.what << " " << level;
-            EXPECT_GE(s.map(level), previous) << s.what << " " << level;
-            previous = s.map(level);
-        }
-        EXPECT_EQ(s.map(-1), s.full) << s.what;
-        EXPECT_EQ(s.map(1000), s.full) << s.what;
+    int previous = -1;
+    for (int level = 0; level <= 255; ++level) {
+        const double exact = level * 128.0 / 255;
+        EXPECT_LE(std::abs(CMixerAudio::EffectsScale(level) - exact), 0.5) << level;
+        EXPECT_GE(CMixerAudio::EffectsScale(level), previous) << level;
+        previous = CMixerAudio::EffectsScale(level);
     }
+    EXPECT_EQ(CMixerAudio::EffectsScale(-1), 128);
+    EXPECT_EQ(CMixerAudio::EffectsScale(1000), 128);
 }
 
 // Opening and closing

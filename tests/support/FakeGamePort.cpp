@@ -159,8 +159,9 @@ std::string CFakeGamePort::TournamentList()
     if (state != "OK") return "STATE=" + state + "%";
     std::string page;
     for (const FakeTournament& t : tournaments_)
-        page += std::to_string(t.id) + "# " + t.title + "# -# " + Days(t.days) + "# " + Days(t.startDays) +
-                "# -# " + std::to_string(t.seed) + " <br>";
+        if (t.listed)
+            page += std::to_string(t.id) + "# " + t.title + "# -# " + Days(t.days) + "# " + Days(t.startDays) +
+                    "# -# " + std::to_string(t.seed) + " <br>";
     return page + "STATE=OK%ALIAS=" + alias_ + "%";
 }
 

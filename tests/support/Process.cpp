@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -152,19 +151,6 @@ int CChildProcess::Kill()
     // The timeout wrapper leads a process group of its own with the program in it.
     if (kill(-pid_, SIGKILL) != 0) kill(pid_, SIGKILL);
     return Wait();
-}
-
-CTempDir::CTempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillo-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-}
-
-CTempDir::~CTempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 std::string ReadTextFile(const std::string& path)

@@ -19,6 +19,7 @@ TournamentRecord SeedScores(const TournamentRecord& tournament, const std::vecto
         record->score = e.score;
         record->playerName = CWString(e.name);
         record->date = e.date;
+        record->log = CWString(e.log);
         table.InsertScore(std::move(record));
     }
     table.SaveScores();

@@ -11,6 +11,7 @@ struct SeedEntry {
     uint32_t score;
     const char* name;
     uint32_t date = 0;
+    const char* log = "";  // the game event log, as a game played here leaves it
 };
 
 // Saves `tournament` (created when its id is new) and inserts the entries into its table by the

@@ -195,7 +195,8 @@ TEST(HttpConnectionRaw, GarbageAndSilentPeersFail)
         {"closed after the request", [](int s) { CRawTcpServer::ReadRequest(s); }},
         {"garbage", [](int s) {
              CRawTcpServer::ReadRequest(s);
-             CRawTcpServer::SendAll(s, "\x01\x02garbage\r\n\r\nSTATE=OK%", 24);
+             const std::string page = "\x01\x02garbage\r\n\r\nSTATE=OK%";
+             CRawTcpServer::SendAll(s, page.data(), page.size());
          }},
     };
     for (const Case& c : cases) {

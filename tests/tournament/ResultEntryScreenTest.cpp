@@ -143,7 +143,7 @@ TEST_F(ResultEntryScreenTest, TheFormShowsTheResultAndTheLastName)
     ASSERT_NE(keyboard, nullptr);
     EXPECT_EQ(keyboard->screen, entry_);
     EXPECT_EQ(keyboard->commandBase, 1000);
-    EXPECT_EQ(entry_->okButton->command, 333);
+    EXPECT_EQ(entry_->okButton->command, CResultEntryScreen::kOkCommand);
     Rect ok;
     entry_->okButton->GetRect(ok);
     EXPECT_EQ(ok.left, 145);

@@ -172,8 +172,8 @@ TEST_F(ScoreTableScreenTest, EmptyTableShowsHeadingTitleAndBarsButNoRows)
     EXPECT_EQ(bars[0]->y + bars[1]->y, 97 + 218);
     const auto pictures = Find<CImageVisual>([](CImageVisual& p) { return !dynamic_cast<CTextImage*>(&p); });
     ASSERT_EQ(pictures.size(), 2u);  // background and heading; no back arrow
-    EXPECT_EQ(WithCommand(403).size(), 1u);
-    EXPECT_TRUE(WithCommand(404).empty());
+    EXPECT_EQ(WithCommand(CScoreTableScreen::kClearCommand).size(), 1u);
+    EXPECT_TRUE(WithCommand(CScoreTableScreen::kBackCommand).empty());
     EXPECT_TRUE(Labels("Back").empty());
     // Opening the table created the local tournament under its default name.
     CTournamentList list;
@@ -251,7 +251,7 @@ TEST_F(ScoreTableScreenTest, OnlineTournamentHasItsTitleAndNoClear)
         const auto title = TextsWith("Tournament: ");
         ASSERT_EQ(title.size(), 1u);
         EXPECT_EQ(title[0]->text.ToUtf8(), c.title);
-        EXPECT_TRUE(WithCommand(403).empty());
+        EXPECT_TRUE(WithCommand(CScoreTableScreen::kClearCommand).empty());
         EXPECT_TRUE(Labels("Clear").empty());
     }
 }
@@ -268,7 +268,7 @@ TEST_F(ScoreTableScreenTest, ClearEmptiesTheLocalTableButKeepsThePlayer)
     EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(lastRecordedRank, -1);
     EXPECT_EQ(screen_->HighlightedRow(), -1);
-    EXPECT_EQ(WithCommand(403).size(), 1u);  // built again, Clear included
+    EXPECT_EQ(WithCommand(CScoreTableScreen::kClearCommand).size(), 1u);  // built again, Clear included
     EXPECT_EQ(ScreenRegistry::Current()->id, 4);
 
     CTournamentList list;

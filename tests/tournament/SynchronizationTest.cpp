@@ -23,6 +23,7 @@
 #include "tournament/TournamentList.h"
 #include "tournament/TournamentScreen.h"
 #include "tournament/TournamentState.h"
+#include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/TextBox.h"
 
@@ -187,16 +188,7 @@ TEST_F(SynchronizationTest, APlayedResultIsSentWithItsLogAndDaysThenComesBackFro
     t.title = CWString(u"Winter Cup");
     t.player = CWString(u"annie");
     t.startDate = static_cast<uint32_t>(kNow - 86400);
-    testsupport::SeedScores(t, {{4321, "annie", 43200}});
-    {
-        // The game's own record carries its log.
-        CTournamentList list;
-        list.LoadTournaments(CTournamentList::TournamentsPath());
-        CScoreTable table;
-        table.LoadScores(*list.FindTournament(12));
-        table.GetScore(0)->log = CWString(u"1A/2B/3C");
-        table.SaveScores();
-    }
+    testsupport::SeedScores(t, {{4321, "annie", 43200, "1A/2B/3C"}});
     server_.SetTournaments({{12, "Winter Cup", 30, -1, 777, {"annie# 4321# 0.500000"}}});
     Synchronize();
     const auto requests = server_.Requests();
@@ -289,4 +281,16 @@ TEST_F(SynchronizationTest, TimeLimitComesFromTheEnvironmentWhenItIsAPositiveNum
     }
     unsetenv("QUILLO_SYNC_TIMEOUT_MS");
     EXPECT_EQ(CSynchronization::TimeLimit(), 120000u);
+}
+
+TEST_F(SynchronizationTest, EnterOnARealKeyboardStartsTheRunAsTheDialogsButtonDoes)
+{
+    Tap(105, 221);
+    screen_->nameBox->SetText(CWString(u"ann"));
+    screen_->passwordBox->SetText(CWString(u"wrong"));
+    screen_->QueueTypedKey(InputEvent::kKeyEnter);
+    Frame();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Connecting...", "Sending results...", "ERROR: Login FAILED!"}));
+    EXPECT_FALSE(screen_->dialogOpen);
+    EXPECT_EQ(CKeyboard::Current(), nullptr);
 }

@@ -58,7 +58,8 @@ TEST_F(TypedInput, KeysQueuedOnTheWindowThreadAreTypedWhenTheScreenDispatches)
     });
     window.join();
     EXPECT_EQ(Text(name_), "");  // nothing happens on the window thread
-    EXPECT_EQ(screen_->inputQueue.Count(), 4);
+    // Three characters, Backspace typed, and Backspace as a shortcut key for the screen.
+    EXPECT_EQ(screen_->inputQueue.Count(), 5);
 
     screen_->DispatchInput();
     EXPECT_EQ(Text(name_), "Hi");
@@ -169,11 +170,16 @@ TEST_F(TypedInput, EnterMayEndTheKeyboardThatHandledIt)
     EXPECT_EQ(InputFocus(), nullptr);
 }
 
-TEST_F(TypedInput, OtherKeysQueueNothing)
+TEST_F(TypedInput, OtherKeysAreShortcutsOnlyAndTypeNothing)
 {
     for (uint32_t key : {97u, 9u, 27u, 0x40000052u})  // a, tab, escape, an arrow
         game_.OnKeyDown(key, KeyList{});
-    EXPECT_EQ(screen_->inputQueue.Count(), 0);
+    ASSERT_EQ(screen_->inputQueue.Count(), 4);
+    for (int i = 0; i < screen_->inputQueue.Count(); ++i)
+        EXPECT_EQ(screen_->inputQueue.At(i).type, InputEvent::kCommandKey);
+    screen_->DispatchInput();
+    EXPECT_EQ(Text(name_), "");
+    EXPECT_EQ(Text(other_), "");
 }
 
 TEST_F(TypedInput, WithoutAKeyboardTheFocusedBoxOfTheScreenIsTypedDirectly)
@@ -205,6 +211,8 @@ TEST_F(TypedInput, WithoutAKeyboardTheFocusedBoxOfTheScreenIsTypedDirectly)
 TEST_F(TypedInput, NothingCurrentDropsTheKeys)
 {
     ScreenRegistry::Reset();
+    // Listed again but not pushed: nothing is current, and the fixture still deletes it.
+    ScreenRegistry::AddScreen(screen_);
     game_.OnTextInput("a");
     game_.OnKeyDown(InputEvent::kKeyEnter, KeyList{});
     EXPECT_EQ(screen_->inputQueue.Count(), 0);

@@ -247,6 +247,33 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 }  // namespace
 
+namespace {
+
+// One PNG from scanlines already filtered (a 0 byte before each row); colourType 2 is RGB, 6 RGBA.
+bool WritePngRows(const std::string& path, int width, int height, uint8_t colourType,
+                  const std::vector<uint8_t>& raw)
+{
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 6) != Z_OK) return false;
+    packed.resize(packedSize);
+
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutU32(header, uint32_t(width));
+    PutU32(header, uint32_t(height));
+    header.insert(header.end(), {8, colourType, 0, 0, 0});
+    Chunk(file, "IHDR", header);
+    Chunk(file, "IDAT", packed);
+    Chunk(file, "IEND", {});
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
 bool WritePng(const std::string& path, const Canvas& picture)
 {
     std::vector<uint8_t> raw;
@@ -260,23 +287,25 @@ bool WritePng(const std::string& path, const Canvas& picture)
             raw.push_back(uint8_t(p));
         }
     }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 6) != Z_OK) return false;
-    packed.resize(packedSize);
+    return WritePngRows(path, picture.Width(), picture.Height(), 2, raw);
+}
 
-    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    PutU32(header, uint32_t(picture.Width()));
-    PutU32(header, uint32_t(picture.Height()));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
-    Chunk(file, "IHDR", header);
-    Chunk(file, "IDAT", packed);
-    Chunk(file, "IEND", {});
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    return std::fclose(f) == 0 && ok;
+bool WritePngWithAlpha(const std::string& path, const Canvas& premultiplied, const Canvas& alpha)
+{
+    std::vector<uint8_t> raw;
+    raw.reserve(size_t(alpha.Height()) * (size_t(alpha.Width()) * 4 + 1));
+    for (int y = 0; y < alpha.Height(); ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < alpha.Width(); ++x) {
+            const uint8_t a = uint8_t(Pack(alpha.Get(x, y)) & 0xFF);
+            const uint32_t p = a ? Pack(Scale(premultiplied.Get(x, y), 255.0f / a)) : 0;
+            raw.push_back(uint8_t(p >> 16));
+            raw.push_back(uint8_t(p >> 8));
+            raw.push_back(uint8_t(p));
+            raw.push_back(a);
+        }
+    }
+    return WritePngRows(path, alpha.Width(), alpha.Height(), 6, raw);
 }
 
 }  // namespace assetgen

@@ -1,7 +1,7 @@
 #pragma once
 // Writers for the three picture formats: GIF (giflib, 256-colour palette made by a deterministic
 // median cut), JPEG (libjpeg, fixed quality, no chroma subsampling so captions keep clean edges)
-// and PNG (zlib, for the contact sheet).
+// and PNG (zlib, for the contact sheet and the icons).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,5 +24,8 @@ Canvas FromIndexed(const Indexed& picture);
 bool WriteGif(const std::string& path, const Indexed& picture);
 bool WriteJpeg(const std::string& path, const Canvas& picture, int quality);
 bool WritePng(const std::string& path, const Canvas& picture);
+// An RGBA PNG: colours drawn over black (so premultiplied by their coverage) and the coverage
+// itself drawn in white over black, of the same size.
+bool WritePngWithAlpha(const std::string& path, const Canvas& premultiplied, const Canvas& alpha);
 
 }  // namespace assetgen

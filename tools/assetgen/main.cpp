@@ -1,7 +1,8 @@
 // assetgen [OUTDIR] [--contact-sheet FILE.png]
 // Writes every picture, font strip, effect and tune of the game into OUTDIR (default
-// resources/): pictures/ID.gif|jpg, sounds/ID.wav, music/ID.mod. The output is the same, byte
-// for byte, on every run. With --contact-sheet it also writes one PNG showing everything at 2x.
+// resources/): pictures/ID.gif|jpg, sounds/ID.wav, music/ID.mod, and the program's icons in
+// icons/. The output is the same, byte for byte, on every run. With --contact-sheet it also
+// writes one PNG showing everything at 2x.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "Assets.h"
 #include "ContactSheet.h"
+#include "Icons.h"
 #include "ImageWriter.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +58,7 @@ int main(int argc, char** argv)
         else outDir = arg;
     }
     std::error_code error;
-    for (const char* sub : {"pictures", "sounds", "music"}) fs::create_directories(outDir / sub, error);
+    for (const char* sub : {"pictures", "sounds", "music", "icons"}) fs::create_directories(outDir / sub, error);
 
     std::vector<PictureAsset> pictures = MakePictures();
     for (PictureAsset& strip : MakeFontStrips()) pictures.push_back(std::move(strip));
@@ -69,6 +71,7 @@ int main(int argc, char** argv)
         ok = WriteBytes(outDir / "sounds" / (std::to_string(s.id) + ".wav"), WaveFile(s.samples)) && ok;
     for (const MusicAsset& m : music)
         ok = WriteBytes(outDir / "music" / (std::to_string(m.id) + ".mod"), m.module) && ok;
+    ok = WriteIcons((outDir / "icons").string()) && ok;
     if (!sheetPath.empty()) ok = WriteContactSheet(sheetPath, pictures, sounds, music) && ok;
     if (!ok) {
         std::fprintf(stderr, "assetgen: could not write every file into %s\n", outDir.string().c_str());

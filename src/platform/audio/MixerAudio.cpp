@@ -3,12 +3,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "platform/audio/ModulePlayer.h"
+
 namespace {
 
 constexpr int kFullLevel = 255;
-// libmodplug follows SDL's music volume proportionally only up to half of its scale (beyond, its
-// gain rises at a lower slope), so music maps onto the lower half.
-constexpr int kMusicMixerFull = MIX_MAX_VOLUME / 2;
 
 int EffectiveLevel(int level) { return level < 0 || level > kFullLevel ? kFullLevel : level; }
 
@@ -21,13 +20,6 @@ public:
     Mix_Chunk* const chunk;
 };
 
-class CMixerModule : public CAudioModule {
-public:
-    explicit CMixerModule(Mix_Music* music) : music(music) {}
-    ~CMixerModule() override { Mix_FreeMusic(music); }
-    Mix_Music* const music;
-};
-
 }  // namespace
 
 CMixerAudio::~CMixerAudio() { Close(); }
@@ -38,13 +30,17 @@ bool CMixerAudio::Open(int rate, int effectChannels, int bufferFrames)
 {
     if (open_) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    // Without a module backend the music stays silent; effects still play.
-    Mix_Init(MIX_INIT_MOD);
     if (Mix_OpenAudio(rate, AUDIO_S16SYS, 2, bufferFrames) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     Mix_AllocateChannels(effectChannels);
+    // Music plays through the hook; on an output it cannot feed the music stays silent and the
+    // effects still play.
+    int outRate = 0, outChannels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&outRate, &format, &outChannels) == 1 && format == AUDIO_S16SYS)
+        CModulePlayer::Attach(outRate, outChannels);
     onChannel_.assign(static_cast<size_t>(effectChannels), nullptr);
     open_ = true;
     return true;
@@ -54,10 +50,8 @@ void CMixerAudio::Close()
 {
     if (!open_) return;
     Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    CModulePlayer::Detach();
     Mix_SetPostMix(nullptr, nullptr);
-    // Mix_Quit is left out on purpose: a module loaded now may be freed after the close, and its
-    // backend must still be there then.
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     onChannel_.clear();
@@ -127,53 +121,29 @@ void CMixerAudio::SetEffectsVolume(int level)
 
 std::unique_ptr<CAudioModule> CMixerAudio::LoadModule(const std::string& path)
 {
-    // The module backend is set up by opening the output.
-    if (!open_ || path.empty()) return nullptr;
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    // Named as a module so that no other decoder gets to guess at the file.
-    Mix_Music* music = rw ? Mix_LoadMUSType_RW(rw, MUS_MOD, 1) : nullptr;
-    return music ? std::make_unique<CMixerModule>(music) : nullptr;
+    // A module is read for the open output's format.
+    return open_ ? CModulePlayer::Load(path) : nullptr;
 }
 
 void CMixerAudio::PlayModule(const CAudioModule& module, bool loop)
 {
-    if (open_) Mix_PlayMusic(static_cast<const CMixerModule&>(module).music, loop ? -1 : 0);
+    if (open_) CModulePlayer::Play(module, loop);
 }
 
-void CMixerAudio::StopModule()
-{
-    if (open_) Mix_HaltMusic();
-}
-
-void CMixerAudio::PauseModule()
-{
-    if (open_) Mix_PauseMusic();
-}
-
-void CMixerAudio::ResumeModule()
-{
-    if (open_) Mix_ResumeMusic();
-}
-
-bool CMixerAudio::ModulePlaying() const { return open_ && Mix_PlayingMusic() != 0; }
-
-bool CMixerAudio::ModulePaused() const { return open_ && Mix_PausedMusic() != 0; }
-
-std::string CMixerAudio::ModuleTitle() const
-{
-    if (!ModulePlaying()) return {};
-    const char* title = Mix_GetMusicTitle(nullptr);
-    return title ? title : "";
-}
+void CMixerAudio::StopModule() { CModulePlayer::Stop(); }
+void CMixerAudio::PauseModule() { CModulePlayer::Pause(); }
+void CMixerAudio::ResumeModule() { CModulePlayer::Resume(); }
+bool CMixerAudio::ModulePlaying() const { return open_ && CModulePlayer::Playing(); }
+bool CMixerAudio::ModulePaused() const { return open_ && CModulePlayer::Paused(); }
+std::string CMixerAudio::ModuleTitle() const { return open_ ? CModulePlayer::Title() : std::string(); }
 
 void CMixerAudio::SetMusicVolume(int level)
 {
-    if (open_) Mix_VolumeMusic(MusicScale(level));
+    if (open_) CModulePlayer::SetLevel(level);
 }
 
 // Scales
 
 int CMixerAudio::EffectsScale(int level) { return Scale(level, MIX_MAX_VOLUME); }
-int CMixerAudio::MusicScale(int level) { return Scale(level, kMusicMixerFull); }
 int CMixerAudio::MixerEffectsVolume() { return Mix_Volume(-1, -1); }
-int CMixerAudio::MixerMusicVolume() { return Mix_VolumeMusic(-1); }
+int CMixerAudio::MusicPlayerLevel() { return CModulePlayer::Level(); }

@@ -1,6 +1,7 @@
 #pragma once
 // CMixerAudio: CAudio on SDL_mixer and SDL's audio device (headless runs use SDL's dummy or disk
-// driver). Modules play through libmodplug, SDL_mixer's module backend.
+// driver). Effects are SDL_mixer's channels; modules play through CModulePlayer, on SDL_mixer's
+// music hook.
 #include <vector>
 
 #include "platform/audio/Audio.h"
@@ -33,13 +34,11 @@ public:
     std::string ModuleTitle() const override;
     void SetMusicVolume(int level) override;
 
-    // A level (0..255, out-of-range counting as 255) on SDL_mixer's scales, rounded: effects use
-    // the whole 0..128, music only 0..64, where the module backend's gain is still proportional.
+    // An effects level (0..255, out-of-range counting as 255) on SDL_mixer's 0..128, rounded.
     static int EffectsScale(int level);
-    static int MusicScale(int level);
-    // What SDL_mixer holds now, on its scales.
+    // What SDL_mixer holds now for the effects, on its scale, and the music player's level.
     static int MixerEffectsVolume();
-    static int MixerMusicVolume();
+    static int MusicPlayerLevel();
 
 private:
     bool open_ = false;

@@ -25,6 +25,8 @@ public:
     virtual void OnPenMove(int x, int y) = 0;
     // Text the player typed (printable characters only, UTF-8), apart from the key events.
     virtual void OnTextInput(const char* /*utf8*/) {}
+    // The window lost the keyboard focus or was minimised.
+    virtual void OnFocusLost() {}
 };
 
 namespace presenter {

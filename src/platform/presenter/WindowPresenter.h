@@ -1,12 +1,15 @@
 #pragma once
 // CWindowPresenter: the SDL window. The 320 x 240 frame is shown through a streaming texture,
 // scaled by the largest whole factor that fits and centred (letterbox). Starts at `scale` times
-// the logical size, or full screen on the desktop; F11 toggles full screen.
+// the logical size (by default the largest that fits the display's usable area), or full screen
+// on the desktop; F11 and Alt+Enter toggle full screen. A frame equal to the one shown is not
+// presented again, and frames are presented at most once per display refresh (vsync when the
+// renderer has it, and a minimum interval besides, for displays without).
 //
 // Threads: every SDL call happens on the main thread (Open, Close, PumpEvents, Raise, ShowError).
 // Present only copies the frame into a mutex-guarded hand-over buffer and wakes the main thread,
 // which uploads and presents it. Losing focus changes nothing: the frame loop never pauses and
-// the window is never pulled back to the front.
+// the window is never pulled back to the front; it is only reported (OnFocusLost).
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -30,10 +33,16 @@ Letterbox FitLetterbox(int width, int height);
 // per window coordinate (above 1 on high-DPI screens).
 void MapToLogical(const Letterbox& box, float outputPerDevice, int& x, int& y);
 
+// The window scale when none is given: the largest whole factor whose window, with room for
+// its frame, fits a usable display area of width x height; at least 1, at most 6.
+int FitWindowScale(int usableWidth, int usableHeight);
+
 struct WindowOptions {
     std::string title = "Quillo";
-    int scale = 3;
+    int scale = 0;         // 0: FitWindowScale; larger than that is lowered, with a note
     bool fullscreen = false;
+    std::string iconPath;  // PNG shown as the window's icon; none when empty or unreadable
+    std::string windowClass = "quillo";
 };
 
 class CWindowPresenter : public CPresenter {
@@ -57,6 +66,10 @@ private:
     void UploadPending();
     void Redraw();
     void ToggleFullscreen();
+    int ChooseScale() const;
+    void SetIcon();
+    // Milliseconds until the next present is allowed; 0 when it is due.
+    uint32_t MsUntilPresentAllowed() const;
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -66,9 +79,11 @@ private:
     std::atomic<bool> videoStarted_{false};
     Letterbox box_;
     float deviceToOutput_ = 1.0f;  // output pixels per window coordinate (high-DPI)
+    uint32_t presentIntervalMs_ = 16;
+    uint32_t lastPresentMs_ = 0;
 
     std::mutex handOver_;
-    std::vector<uint32_t> pending_;
-    bool hasPending_ = false;
+    std::vector<uint32_t> pending_;  // the newest frame handed over, kept to spot repeats
+    bool hasPending_ = false;       // pending_ differs from what the window shows
     std::atomic<bool> wakePosted_{false};
 };

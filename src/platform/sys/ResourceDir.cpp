@@ -17,13 +17,22 @@ bool IsDir(const std::string& path)
     std::error_code ec;
     return !path.empty() && std::filesystem::is_directory(path, ec);
 }
+
+// The installed share/quillo/resources, found from the running program's own folder.
+std::string BesideProgram()
+{
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || program.empty()) return {};
+    return (program.parent_path() / QUILLO_RESOURCES_FROM_BINARY).lexically_normal().string();
+}
 }  // namespace
 
 bool ChooseResourceDir(const std::string& commandLineValue)
 {
     const char* env = std::getenv("QUILLO_RESOURCES");
-    const std::string candidates[] = {commandLineValue, env ? env : "", QUILLO_INSTALLED_RESOURCES,
-                                      QUILLO_SOURCE_RESOURCES};
+    const std::string candidates[] = {commandLineValue, env ? env : "", BesideProgram(),
+                                      QUILLO_INSTALLED_RESOURCES, QUILLO_SOURCE_RESOURCES};
     for (const std::string& dir : candidates) {
         if (dir.empty()) continue;
         // An explicit choice that does not exist is an error, not a reason to look elsewhere.

@@ -5,9 +5,10 @@
 
 namespace platform {
 
-// Picks the folder: the --resources value, else $QUILLO_RESOURCES, else the installed
-// share/quillo/resources, else the source tree's resources/. Answers false (and leaves the
-// folder as it was) when none of them exists.
+// Picks the folder: the --resources value, else $QUILLO_RESOURCES, else share/quillo/resources
+// of the prefix the program runs from (found from its own location, so a moved installation
+// works), else that of the configured prefix, else the source tree's resources/. Answers false
+// (and leaves the folder as it was) when none of them exists.
 bool ChooseResourceDir(const std::string& commandLineValue);
 void SetResourceDir(const std::string& dir);
 const std::string& ResourceDir();

@@ -31,6 +31,27 @@ TEST(Letterbox, LargestWholeScaleCentred)
     }
 }
 
+TEST(WindowScale, LargestWholeScaleWhoseFramedWindowFits)
+{
+    struct Case {
+        int width, height, scale;
+    };
+    const Case cases[] = {
+        {1024, 768, 3},   // 720 high leaves room for a title bar
+        {1366, 728, 2},   // a task bar below: 720 + frame no longer fits
+        {1920, 1080, 4},
+        {1920, 1040, 4},
+        {2560, 1440, 5},
+        {3840, 2160, 6},  // never above 6
+        {800, 600, 2},
+        {640, 480, 1},
+        {320, 240, 1},    // too small even for 1: still 1
+        {0, 0, 1},
+        {1000, 3000, 3},  // width limits
+    };
+    for (const Case& c : cases) EXPECT_EQ(FitWindowScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
+}
+
 TEST(Letterbox, DeviceToLogicalUndoesScaleAndOffset)
 {
     struct Case {
@@ -69,6 +90,7 @@ struct Recorder : CWindowEvents {
     void OnPenUp(int x, int y) override { log.push_back("up " + Point(x, y)); }
     void OnPenMove(int x, int y) override { log.push_back("move " + Point(x, y)); }
     void OnTextInput(const char* utf8) override { log.push_back(std::string("text ") + utf8); }
+    void OnFocusLost() override { log.push_back("focus lost"); }
     static std::string Point(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 };
 
@@ -90,12 +112,20 @@ SDL_Event Motion(uint32_t state, int x, int y)
     e.motion.y = y;
     return e;
 }
-SDL_Event Key(uint32_t type, SDL_Keycode sym, bool repeat)
+SDL_Event Key(uint32_t type, SDL_Keycode sym, bool repeat, uint16_t mod = KMOD_NONE)
 {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
     e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+SDL_Event Window(uint8_t event)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
     return e;
 }
 }  // namespace
@@ -142,4 +172,30 @@ TEST(WindowPresenterEvents, TextInputAndEnterKeys)
     };
     for (const SDL_Event& e : events) presenter.HandleEvent(e, sink);
     EXPECT_EQ(sink.log, (std::vector<std::string>{"text caf\xC3\xA9", "keydown 13", "keydown 13", "keydown 8"}));
+}
+
+// Losing the focus and being minimised both reach the game; gaining it back does not.
+TEST(WindowPresenterEvents, FocusLossAndMinimiseAreReported)
+{
+    CWindowPresenter presenter(WindowOptions{});
+    Recorder sink;
+    for (uint8_t event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MINIMIZED,
+                          SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_HIDDEN})
+        presenter.HandleEvent(Window(event), sink);
+    EXPECT_EQ(sink.log, (std::vector<std::string>{"focus lost", "focus lost"}));
+}
+
+// Alt+Enter is the full-screen toggle, like F11: it is no Enter for the game.
+TEST(WindowPresenterEvents, AltEnterTogglesFullScreenInsteadOfEntering)
+{
+    CWindowPresenter presenter(WindowOptions{});
+    Recorder sink;
+    const SDL_Event events[] = {
+        Key(SDL_KEYDOWN, SDLK_RETURN, false, KMOD_LALT),
+        Key(SDL_KEYDOWN, SDLK_RETURN, false, KMOD_RALT),
+        Key(SDL_KEYDOWN, SDLK_RETURN, false, KMOD_LCTRL),
+        Key(SDL_KEYDOWN, SDLK_ESCAPE, false),
+    };
+    for (const SDL_Event& e : events) presenter.HandleEvent(e, sink);
+    EXPECT_EQ(sink.log, (std::vector<std::string>{"keydown 13", "keydown 27"}));
 }

@@ -1,4 +1,4 @@
-#include "game/GameLogReader.h"
+#include "net/GameLogReader.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ TEST(GameLogReader, ReadsBackWhatTheLogWrites)
     log.AddSeed(-1);
     log.AddSeed(0);
 
-    std::vector<GameLogEntry> entries;
-    ASSERT_TRUE(CGameLogReader::Parse(log.ToText().ToUtf8(), entries));
+    std::vector<net::GameLogEntry> entries;
+    ASSERT_TRUE(net::CGameLogReader::Parse(log.ToText().ToUtf8(), entries));
 
     ASSERT_EQ(entries.size(), static_cast<size_t>(log.Count()));
     for (int32_t i = 0; i < log.Count(); ++i) {
@@ -42,11 +42,11 @@ TEST(GameLogReader, RefusesWhatIsNotTheTextForm)
         "A13E8/A6",    // cut short
     };
     for (const char* text : bad) {
-        std::vector<GameLogEntry> entries;
-        EXPECT_FALSE(CGameLogReader::Parse(text, entries)) << text;
+        std::vector<net::GameLogEntry> entries;
+        EXPECT_FALSE(net::CGameLogReader::Parse(text, entries)) << text;
     }
-    std::vector<GameLogEntry> entries;
-    EXPECT_FALSE(CGameLogReader::Parse(std::string(CGameLogReader::kMaxText + 1, 'A'), entries));
+    std::vector<net::GameLogEntry> entries;
+    EXPECT_FALSE(net::CGameLogReader::Parse(std::string(net::CGameLogReader::kMaxText + 1, 'A'), entries));
 }
 
 }  // namespace

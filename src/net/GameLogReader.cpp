@@ -1,5 +1,6 @@
-#include "game/GameLogReader.h"
+#include "net/GameLogReader.h"
 
+namespace net {
 namespace {
 
 int HexDigit(char c)
@@ -32,3 +33,5 @@ bool CGameLogReader::Parse(std::string_view text, std::vector<GameLogEntry>& out
     }
     return true;
 }
+
+}  // namespace net

@@ -1,0 +1,135 @@
+// The installed game as a packager ships it: `cmake --install` into a temporary prefix lays out
+// the program, its resources, the menu entry, the metainfo, the manual page and the icons; the
+// prefix, moved elsewhere, still runs, and reads the moved resources, not the source tree's.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/Process.h"
+
+namespace fs = std::filesystem;
+using testsupport::CTempDir;
+using testsupport::ProcessOptions;
+using testsupport::ProcessResult;
+using testsupport::RunProcess;
+
+namespace {
+using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+
+SurfacePtr LoadRgb(const std::string& path)
+{
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* rgb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_XRGB8888, 0) : nullptr;
+    SDL_FreeSurface(loaded);
+    return SurfacePtr(rgb, SDL_FreeSurface);
+}
+
+// Sum over all pixels of the channel differences; the pictures must have the same size.
+uint64_t Distance(const SDL_Surface& a, const SDL_Surface& b)
+{
+    uint64_t sum = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            const uint32_t p = static_cast<const uint32_t*>(a.pixels)[y * a.pitch / 4 + x];
+            const uint32_t q = static_cast<const uint32_t*>(b.pixels)[y * b.pitch / 4 + x];
+            for (int shift = 0; shift < 24; shift += 8)
+                sum += static_cast<uint64_t>(std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+        }
+    return sum;
+}
+
+class Install : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ProcessResult r =
+            RunProcess({QUILLO_CMAKE, "--install", QUILLO_BUILD_DIR, "--prefix", dir_.File("stage")});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+    }
+    fs::path Stage() const { return dir_.File("stage"); }
+
+    CTempDir dir_;
+};
+}  // namespace
+
+TEST_F(Install, LaysOutWhatAPackageShips)
+{
+    const fs::path share = Stage() / "share";
+    const fs::path expected[] = {
+        Stage() / "bin/quillo",
+        share / "applications/quillo.desktop",
+        share / "metainfo/quillo.metainfo.xml",
+        share / "man/man6/quillo.6",
+        share / "icons/hicolor/16x16/apps/quillo.png",
+        share / "icons/hicolor/32x32/apps/quillo.png",
+        share / "icons/hicolor/48x48/apps/quillo.png",
+        share / "icons/hicolor/64x64/apps/quillo.png",
+        share / "icons/hicolor/128x128/apps/quillo.png",
+        share / "icons/hicolor/256x256/apps/quillo.png",
+        share / "icons/hicolor/scalable/apps/quillo.svg",
+        share / "quillo/resources/pictures/144.jpg",
+        share / "quillo/resources/sounds/124.wav",
+        share / "quillo/resources/music/150.mod",
+        share / "quillo/resources/icons/quillo-64.png",
+    };
+    for (const fs::path& path : expected) EXPECT_TRUE(fs::is_regular_file(path)) << path;
+    // What the game does not read stays out of its folder.
+    for (const char* left : {"strings", "README.md", "icons/quillo-256.png", "icons/quillo.svg"})
+        EXPECT_FALSE(fs::exists(share / "quillo/resources" / left)) << left;
+}
+
+// Each icon is the size its folder says, and its corners are see-through.
+TEST_F(Install, IconsHaveTheirSizesAndATransparentGround)
+{
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        const std::string dim = std::to_string(size);
+        const fs::path path = Stage() / "share/icons/hicolor" / (dim + "x" + dim) / "apps/quillo.png";
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        ASSERT_NE(loaded, nullptr) << path << ": " << IMG_GetError();
+        SDL_Surface* icon = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->w, size);
+        EXPECT_EQ(icon->h, size);
+        const auto alpha = [&](int x, int y) { return static_cast<uint32_t*>(icon->pixels)[y * icon->pitch / 4 + x] >> 24; };
+        EXPECT_EQ(alpha(0, 0), 0u) << size;
+        EXPECT_EQ(alpha(size - 1, 0), 0u) << size;
+        EXPECT_EQ(alpha(size * 29 / 100, size * 29 / 100), 255u) << size << ": a ball's centre is opaque";
+        SDL_FreeSurface(icon);
+    }
+}
+
+TEST_F(Install, AMovedPrefixRunsOnItsOwnResources)
+{
+    const fs::path moved = dir_.File("moved/elsewhere");
+    fs::create_directories(moved.parent_path());
+    fs::rename(Stage(), moved);
+    // Marks the moved copy: its menu background becomes the sub-screens' one.
+    const fs::path pictures = moved / "share/quillo/resources/pictures";
+    fs::copy_file(pictures / "145.jpg", pictures / "144.jpg", fs::copy_options::overwrite_existing);
+
+    const std::string shot = dir_.File("menu.png");
+    ProcessOptions o;
+    o.setEnv = {"HOME=" + dir_.Path(), "XDG_DATA_HOME=" + dir_.File("xdg"), "SDL_AUDIODRIVER=dummy"};
+    o.unsetEnv = {"QUILLO_RESOURCES"};
+    o.input = "until-screen 1 6000\nshot " + shot + "\nquit\n";
+    const ProcessResult r = RunProcess({(moved / "bin/quillo").string(), "--headless", "--store",
+                                        dir_.File("registry.sqlite"), "--script", "-"},
+                                       o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ok\nok\nok\n");
+
+    const SurfacePtr seen = LoadRgb(shot);
+    const SurfacePtr marked = LoadRgb((pictures / "145.jpg").string());
+    const SurfacePtr original = LoadRgb(std::string(QUILLO_SOURCE_RESOURCES) + "/pictures/144.jpg");
+    ASSERT_TRUE(seen && marked && original);
+    EXPECT_LT(Distance(*seen, *marked), Distance(*seen, *original))
+        << "the moved program showed the source tree's menu, not its own";
+}

@@ -1,0 +1,102 @@
+// The administration subcommands, run as the real program on a SQLite file.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "server/support/ServerProcess.h"
+#include "support/Process.h"
+
+using namespace servertest;
+
+namespace {
+
+class ServerCliTest : public testing::Test {
+protected:
+    AdminResult Admin(std::vector<std::string> args, const std::string& input = {})
+    {
+        args.insert(args.begin(), {"--db", db});
+        return RunAdmin(args, input);
+    }
+
+    testsupport::CTempDir dir;
+    std::string db = "sqlite:" + dir.File("server.sqlite");
+};
+
+TEST_F(ServerCliTest, TournamentsGetIdsAndAreListed)
+{
+    AdminResult first = Admin({"tour", "add", "--title", "Winter Cup", "--start", "now", "--days", "30", "--seed", "777"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "1\n");
+    AdminResult second = Admin({"tour", "add", "--title", "Later", "--start", "4000000000", "--days", "2", "--size", "5"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, "2\n");
+
+    AdminResult list = Admin({"tour", "list"});
+    ASSERT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find("1\tWinter Cup\t"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\t30\t777\t10\trunning\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("2\tLater\t4000000000\t2\t"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\t5\tupcoming\n"), std::string::npos) << list.out;
+}
+
+TEST_F(ServerCliTest, TextsTheGameCannotReadAreRefused)
+{
+    const char* bad[] = {"Cup #1", "<b>", "100%", "STATE", "my ALIAS", "tab\there", "\xff\xfe"};
+    for (const char* text : bad) {
+        EXPECT_EQ(Admin({"tour", "add", "--title", text, "--days", "3"}).status, 2) << text;
+        EXPECT_EQ(Admin({"user", "add", "u", "--alias", text}, "pw\n").status, 2) << text;
+    }
+    EXPECT_EQ(Admin({"tour", "list"}).out, "");
+    EXPECT_EQ(Admin({"user", "lock", "u"}).status, 1);  // never stored
+}
+
+TEST_F(ServerCliTest, BadArgumentsAreUsageErrors)
+{
+    EXPECT_NE(Admin({"tour", "add", "--title", "T", "--days", "0"}).status, 0);
+    EXPECT_NE(Admin({"tour", "add", "--title", "T", "--days", "3", "--start", "soon"}).status, 0);
+    EXPECT_NE(Admin({"tour", "add", "--title", "T", "--days", "3", "--seed", "-4"}).status, 0);
+    EXPECT_NE(Admin({"user", "add", "bob", "--password", "x"}, "pw\n").status, 0);  // never on the command line
+    EXPECT_NE(Admin({"frobnicate"}).status, 0);
+    EXPECT_NE(Admin({"table", "abc"}).status, 0);
+    EXPECT_EQ(Admin({"table", "7"}).status, 1);  // no such tournament
+    EXPECT_NE(RunAdmin({"--db", "mysql://x", "tour", "list"}).status, 0);
+}
+
+TEST_F(ServerCliTest, HelpOnEverySubcommand)
+{
+    const std::vector<std::vector<std::string>> commands = {
+        {}, {"serve"}, {"user"}, {"user", "add"}, {"user", "lock"}, {"user", "unlock"},
+        {"tour"}, {"tour", "add"}, {"tour", "list"}, {"table"}};
+    for (std::vector<std::string> c : commands) {
+        c.push_back("--help");
+        AdminResult r = RunAdmin(c);
+        EXPECT_EQ(r.status, 0) << testing::PrintToString(c);
+        EXPECT_NE(r.out.find("Usage:"), std::string::npos) << testing::PrintToString(c);
+    }
+}
+
+TEST_F(ServerCliTest, UsersTakeTheirPasswordFromStandardInputAndLockAtOnce)
+{
+    EXPECT_EQ(Admin({"user", "add", "alice", "--alias", "Alice"}, "").status, 2);  // no password
+    ASSERT_EQ(Admin({"user", "add", "alice", "--alias", "Alice"}, "s3cret pass\n").status, 0);
+    AdminResult again = Admin({"user", "add", "alice"}, "other\n");
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("exists"), std::string::npos);
+    ASSERT_EQ(Admin({"tour", "add", "--title", "Cup", "--days", "3"}).status, 0);
+
+    CServerProcess server(db);
+    ASSERT_TRUE(server.Started());
+    httplib::Client c("127.0.0.1", server.Port());
+    auto list = [&] {
+        auto r = c.Post("/kevor/kvGamePort.jsp", "login=alice&pass=s3cret+pass&cmd=getTourList&productid=16",
+                        "application/x-www-form-urlencoded");
+        return r ? r->body : std::string("<no answer>");
+    };
+    EXPECT_NE(list().find("STATE=OK%ALIAS=Alice%"), std::string::npos);
+    ASSERT_EQ(Admin({"user", "lock", "alice"}).status, 0);
+    EXPECT_EQ(list(), "STATE=USER_LOCKED%");  // the remembered login does not outlive the lock
+    ASSERT_EQ(Admin({"user", "unlock", "alice"}).status, 0);
+    EXPECT_NE(list().find("STATE=OK%"), std::string::npos);
+    EXPECT_EQ(Admin({"user", "lock", "nobody"}).status, 1);
+}
+
+}  // namespace
