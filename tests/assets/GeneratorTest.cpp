@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,9 +37,9 @@ TEST(AssetGenerator, OutputEqualsTheCommittedResources)
 #ifndef QUILLO_ASSETGEN_BINARY
     GTEST_SKIP() << "the asset generator is not built (-DQUILLO_ASSETGEN=ON)";
 #else
-    std::string pattern = (fs::temp_directory_path() / "quillo-assetgen-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path out = pattern;
+    // Removed even when an assertion ends the test early.
+    const testsupport::CTempDir folder;
+    const fs::path out = folder.Path();
     const std::string command = std::string("'") + QUILLO_ASSETGEN_BINARY + "' '" + out.string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
@@ -54,6 +56,5 @@ TEST(AssetGenerator, OutputEqualsTheCommittedResources)
     }
     for (const auto& entry : generated)
         EXPECT_TRUE(committed.count(entry.first)) << entry.first << " is generated but not committed";
-    fs::remove_all(out);
 #endif
 }

@@ -21,7 +21,7 @@
 
 #include "core/RegistryStore.h"
 #include "platform/store/Store.h"
-#include "sound/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "support/Process.h"
 
 using testsupport::CChildProcess;

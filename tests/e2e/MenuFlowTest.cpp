@@ -15,7 +15,7 @@
 
 using testsupport::CTempDir;
 using testsupport::ProcessResult;
-using testsupport::ReadTextFile;
+using testsupport::ReadDump;
 
 using testsupport::GameStorePath;
 using testsupport::PlayScript;
@@ -33,13 +33,6 @@ const char* const kMenuExit = "tap 161 215\n";
 const char* const kCornerMenu = "tap 28 47\n";
 const char* const kCornerStart = "tap 285 47\n";
 const char* const kAnywhere = "tap 160 120\n";
-
-
-
-nlohmann::json ReadDump(const std::string& path)
-{
-    return nlohmann::json::parse(ReadTextFile(path), nullptr, false);
-}
 
 std::string Dump(const CTempDir& dir, const std::string& name)
 {
@@ -88,42 +81,49 @@ TEST(MenuFlow, TapsDuringTheSplashAreIgnored)
 
 // Menu, help and the screens behind them
 
-TEST(MenuFlow, ButtonsLeadToTheirScreens)
+struct ButtonCase {
+    const char* name;
+    std::vector<std::string> taps;
+    int screen;
+    std::vector<int> stack;
+};
+
+const ButtonCase kButtonCases[] = {
+    {"Start", {kMenuStart}, 2, {2}},
+    {"HallOfFame", {kMenuScores}, 4, {4}},
+    {"Help", {kMenuHelp}, 3, {3}},
+    {"OptionsOnTopOfTheMenu", {kMenuOptions}, 5, {1, 5}},
+    {"Tournaments", {kMenuTournaments}, 9, {9}},
+    {"HelpAndBack", {kMenuHelp, kCornerMenu}, 1, {1}},
+    {"HelpThenStart", {kMenuHelp, kCornerStart}, 2, {2}},
+    {"ATapBesideTheButtons", {"tap 40 120\n"}, 1, {1}},
+    {"HelpATapOnItsText", {kMenuHelp, kAnywhere}, 3, {3}},
+    // The game drops taps while "Level 1" shows; its exit button leads back.
+    {"GameAndBack", {kMenuStart, "wait 2000\ntap 191 226\n"}, 1, {1}},
+    {"OptionsAndBack", {kMenuOptions, kCornerMenu}, 1, {1}},
+    {"OptionsATapBesideItsControls", {kMenuOptions, kAnywhere}, 5, {1, 5}},
+    {"BackFromOptionsThenHelp", {kMenuOptions, kCornerMenu, kMenuHelp}, 3, {3}},
+};
+
+// One game process per case, so the cases run side by side.
+class MenuButtonTest : public ::testing::TestWithParam<ButtonCase> {};
+
+TEST_P(MenuButtonTest, LeadsToItsScreen)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::string> taps;
-        int screen;
-        std::vector<int> stack;
-    };
-    const Case cases[] = {
-        {"start", {kMenuStart}, 2, {2}},
-        {"hall of fame", {kMenuScores}, 4, {4}},
-        {"help", {kMenuHelp}, 3, {3}},
-        {"options on top of the menu", {kMenuOptions}, 5, {1, 5}},
-        {"tournaments", {kMenuTournaments}, 9, {9}},
-        {"help and back", {kMenuHelp, kCornerMenu}, 1, {1}},
-        {"help, then start", {kMenuHelp, kCornerStart}, 2, {2}},
-        {"a tap beside the buttons", {"tap 40 120\n"}, 1, {1}},
-        {"help, a tap on its text", {kMenuHelp, kAnywhere}, 3, {3}},
-        // The game drops taps while "Level 1" shows; its exit button leads back.
-        {"game and back", {kMenuStart, "wait 2000\ntap 191 226\n"}, 1, {1}},
-        {"options and back", {kMenuOptions, kCornerMenu}, 1, {1}},
-        {"options, a tap beside its controls", {kMenuOptions, kAnywhere}, 5, {1, 5}},
-        {"back from options, then help", {kMenuOptions, kCornerMenu, kMenuHelp}, 3, {3}},
-    };
-    for (const Case& c : cases) {
-        CTempDir dir;
-        std::string script = kToMenu;
-        for (const std::string& tap : c.taps) script += tap + "wait 200\n";
-        script += Dump(dir, "end.json");
-        const ProcessResult r = PlayScript(dir, script);
-        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
-        const auto dump = ReadDump(dir.File("end.json"));
-        EXPECT_EQ(dump["screen"], c.screen) << c.name;
-        EXPECT_EQ(dump["stack"], nlohmann::json(c.stack)) << c.name;
-    }
+    const ButtonCase& c = GetParam();
+    CTempDir dir;
+    std::string script = kToMenu;
+    for (const std::string& tap : c.taps) script += tap + "wait 200\n";
+    script += Dump(dir, "end.json");
+    const ProcessResult r = PlayScript(dir, script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto dump = ReadDump(dir.File("end.json"));
+    EXPECT_EQ(dump["screen"], c.screen);
+    EXPECT_EQ(dump["stack"], nlohmann::json(c.stack));
 }
+
+INSTANTIATE_TEST_SUITE_P(MenuFlow, MenuButtonTest, ::testing::ValuesIn(kButtonCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuFlow, ExitEndsTheProgramWithStatusZero)
 {

@@ -13,7 +13,7 @@
 
 using testsupport::CTempDir;
 using testsupport::ProcessResult;
-using testsupport::ReadTextFile;
+using testsupport::ReadDump;
 
 using testsupport::GameStorePath;
 using testsupport::PlayScript;
@@ -74,7 +74,7 @@ nlohmann::json Dump(const CTempDir& dir, const std::string& script)
     const std::string file = dir.File("dump.json");
     const ProcessResult r = PlayScript(dir, script + "dump " + file + "\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    return nlohmann::json::parse(ReadTextFile(file), nullptr, false);
+    return ReadDump(file);
 }
 }  // namespace
 

@@ -9,7 +9,6 @@
 
 using testsupport::CTempDir;
 using testsupport::ProcessResult;
-using testsupport::ReadTextFile;
 using testsupport::WriteTextFile;
 
 namespace {
@@ -34,7 +33,7 @@ TEST(SceneScript, DumpShowsTheCurrentScreenAndItsElements)
                              "dump " + dir.File("d.json") + "\n");
     const ProcessResult r = Game(dir, dir.File("s.txt"));
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto dump = nlohmann::json::parse(ReadTextFile(dir.File("d.json")), nullptr, false);
+    const auto dump = testsupport::ReadDump(dir.File("d.json"));
     ASSERT_FALSE(dump.is_discarded());
     EXPECT_EQ(dump["screen"], 1);
     EXPECT_EQ(dump["stack"], nlohmann::json::array({1}));

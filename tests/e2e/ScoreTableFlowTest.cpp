@@ -18,7 +18,7 @@
 
 using testsupport::CTempDir;
 using testsupport::ProcessResult;
-using testsupport::ReadTextFile;
+using testsupport::ReadDump;
 
 using testsupport::BarTops;
 using testsupport::TableLines;
@@ -53,12 +53,6 @@ void SeedLocalTable(const CTempDir& dir, const char* player, const std::vector<E
     platform::CloseStore();
 }
 
-
-nlohmann::json ReadDump(const CTempDir& dir, const std::string& name)
-{
-    return nlohmann::json::parse(ReadTextFile(dir.File(name)), nullptr, false);
-}
-
 std::string Dump(const CTempDir& dir, const std::string& name) { return "dump " + dir.File(name) + "\n"; }
 
 int CountCommand(const nlohmann::json& dump, int command)
@@ -77,7 +71,7 @@ TEST(ScoreTableFlow, StoredRecordsAppearOnTheTable)
                     {500, "Di", 0}, {400, "Ed", 0}});
     const ProcessResult r = Play(dir, kToTable + Dump(dir, "table.json") + "shot " + dir.File("t.png") + "\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto dump = ReadDump(dir, "table.json");
+    const auto dump = ReadDump(dir.File("table.json"));
     ASSERT_FALSE(dump.is_discarded());
     EXPECT_EQ(dump["stack"], nlohmann::json::array({4}));
     EXPECT_EQ(TableLines(dump), (std::vector<std::string>{
@@ -104,7 +98,7 @@ TEST(ScoreTableFlow, ClearEmptiesTheTableAndKeepsThePlayer)
                                           "until-screen 4 1000\n" + Dump(dir, "again.json"));
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* name : {"cleared.json", "again.json"}) {
-        const auto dump = ReadDump(dir, name);
+        const auto dump = ReadDump(dir.File(name));
         EXPECT_EQ(TableLines(dump), std::vector<std::string>{"Tournament: Local till ..."}) << name;
         EXPECT_EQ(BarTops(dump), (std::vector<int>{97, 218})) << name;
         EXPECT_EQ(dump["screen"], 4) << name;
@@ -137,6 +131,6 @@ TEST(ScoreTableFlow, CornerBallsLeadToTheMenuAndTheGame)
                                               std::to_string(c.screen) + " 1000\n" +
                                               Dump(dir, "end.json"));
         ASSERT_EQ(r.status, 0) << c.tap << r.err;
-        EXPECT_EQ(ReadDump(dir, "end.json")["stack"], nlohmann::json::array({c.screen})) << c.tap;
+        EXPECT_EQ(ReadDump(dir.File("end.json"))["stack"], nlohmann::json::array({c.screen})) << c.tap;
     }
 }

@@ -2,6 +2,8 @@
 // recording of a finished game.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "anim/TimeBarAction.h"
 #include "game/GameLog.h"
 #include "game/GameFixture.h"
@@ -158,7 +160,11 @@ TEST_P(QuotaTest, EachLevelAsksForItsQuota)
 
 INSTANTIATE_TEST_SUITE_P(Levels, QuotaTest,
                          ::testing::Values(QuotaCase{0, 15}, QuotaCase{1, 18}, QuotaCase{8, 40},
-                                           QuotaCase{17, 111}, QuotaCase{18, 222}, QuotaCase{19, 222}));
+                                           QuotaCase{17, 111}, QuotaCase{18, 222}, QuotaCase{19, 222}),
+                         [](const auto& info) {
+                             return "Counter" + std::to_string(info.param.counter) + "Wants" +
+                                    std::to_string(info.param.pieces);
+                         });
 
 TEST_F(GameScreenTest, PauseStopsTheClockHidesTheBallsAndIgnoresTheBoard)
 {

@@ -17,6 +17,7 @@
 #include "ui/ImageVisual.h"
 #include "sound/MusicModule.h"
 #include "sound/SoundEffect.h"
+#include "support/TempDir.h"
 
 namespace {
 // A resource folder of its own; pictures are written as GIF files under the names the loader
@@ -25,8 +26,6 @@ class ResourceCacheTest : public ::testing::Test {
 protected:
     ResourceCacheTest() : previous_(platform::ResourceDir())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillo-cache-XXXXXX").string();
-        if (mkdtemp(pattern.data())) dir_ = pattern;
         std::filesystem::create_directories(dir_ + "/pictures");
         platform::SetResourceDir(dir_);
     }
@@ -34,8 +33,6 @@ protected:
     {
         ReleaseAllResources();
         platform::SetResourceDir(previous_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
     // Writes a width x height GIF filled with `pixel` (XRGB), with `corner` at (0, 4).
@@ -50,7 +47,8 @@ protected:
     }
 
     std::string previous_;
-    std::string dir_;
+    testsupport::CTempDir folder_;
+    const std::string dir_ = folder_.Path();
 };
 }  // namespace
 

@@ -13,7 +13,7 @@
 #include "app/AllScreens.h"
 #include "screens/MainMenuScreen.h"
 #include "screens/MenuShared.h"
-#include "sound/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "platform/audio/Audio.h"
 #include "sound/SoundService.h"
 #include "sound/SoundState.h"

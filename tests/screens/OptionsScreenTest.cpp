@@ -12,7 +12,7 @@
 #include "scene/SceneFixture.h"
 #include "screens/OptionsScreen.h"
 #include "screens/Settings.h"
-#include "sound/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "platform/audio/Audio.h"
 #include "sound/SoundService.h"
 #include "sound/SoundState.h"

@@ -23,7 +23,7 @@
 #include "platform/audio/Audio.h"
 #include "sound/MusicModule.h"
 #include "sound/SoundEffect.h"
-#include "sound/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "sound/SoundService.h"
 
 using namespace soundtest;

@@ -10,7 +10,7 @@
 #include "platform/sys/ResourceDir.h"
 #include "sound/MusicModule.h"
 #include "sound/SoundEffect.h"
-#include "sound/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "sound/SoundService.h"
 
 using namespace soundtest;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "game/PieceTable.h"
+#include "support/HeadlessGame.h"
 
 namespace testsupport {
 namespace {
@@ -90,7 +91,7 @@ nlohmann::json CGameBot::Dump()
 {
     const std::string file = dir_.File("dump.json");
     if (!Cmd("dump " + file)) return nlohmann::json();
-    return nlohmann::json::parse(ReadTextFile(file), nullptr, false);
+    return ReadDump(file);
 }
 
 bool CGameBot::ToGame()

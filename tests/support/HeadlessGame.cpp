@@ -19,4 +19,9 @@ ProcessResult PlayScript(const CTempDir& dir, const std::string& script,
     return RunProcess(argv, o);
 }
 
+nlohmann::json ReadDump(const std::string& path)
+{
+    return nlohmann::json::parse(ReadTextFile(path), nullptr, false);
+}
+
 }  // namespace testsupport

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace testsupport {
 
 struct ProcessResult {
@@ -41,17 +43,6 @@ private:
 };
 
 // A fresh temporary folder, removed with everything in it when the object goes.
-class CTempDir {
-public:
-    CTempDir();
-    ~CTempDir();
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 std::string ReadTextFile(const std::string& path);
 void WriteTextFile(const std::string& path, const std::string& text);
 

@@ -211,6 +211,8 @@ TEST_F(TypedInput, WithoutAKeyboardTheFocusedBoxOfTheScreenIsTypedDirectly)
 TEST_F(TypedInput, NothingCurrentDropsTheKeys)
 {
     ScreenRegistry::Reset();
+    // Listed again but not pushed: nothing is current, and the fixture still deletes it.
+    ScreenRegistry::AddScreen(screen_);
     game_.OnTextInput("a");
     game_.OnKeyDown(InputEvent::kKeyEnter, KeyList{});
     EXPECT_EQ(screen_->inputQueue.Count(), 0);

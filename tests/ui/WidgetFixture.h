@@ -7,7 +7,7 @@
 
 #include "scene/SceneFixture.h"
 #include "sound/SoundEffect.h"
-#include "sound/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "platform/audio/Audio.h"
 #include "sound/SoundService.h"
 #include "ui/Keyboard.h"

@@ -294,6 +294,7 @@ void CWindowPresenter::Redraw()
     SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
     SDL_RenderPresent(renderer_);
     lastPresentMs_ = SDL_GetTicks();
+    ++presents_;
 }
 
 void CWindowPresenter::ToggleFullscreen()

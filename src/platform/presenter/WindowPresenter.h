@@ -61,6 +61,8 @@ public:
 
     // Translates one SDL event into calls on sink (F11 and window events are handled here).
     void HandleEvent(const SDL_Event& event, CWindowEvents& sink);
+    // How many times the window has been presented (main thread; a test tool).
+    int PresentCount() const { return presents_; }
 
 private:
     void UploadPending();
@@ -81,6 +83,7 @@ private:
     float deviceToOutput_ = 1.0f;  // output pixels per window coordinate (high-DPI)
     uint32_t presentIntervalMs_ = 16;
     uint32_t lastPresentMs_ = 0;
+    int presents_ = 0;
 
     std::mutex handOver_;
     std::vector<uint32_t> pending_;  // the newest frame handed over, kept to spot repeats

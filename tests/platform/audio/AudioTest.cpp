@@ -10,7 +10,7 @@
 #include "platform/audio/MixerAudio.h"
 #include "platform/audio/NullAudio.h"
 #include "platform/sys/ResourceDir.h"
-#include "sound/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 
 using namespace soundtest;
 

@@ -1,12 +1,10 @@
 #pragma once
 // Helpers for the graphics tests: surfaces framed by a border of known pixels (to catch writes
-// and reads outside a surface), pixel patterns, temporary folders.
+// and reads outside a surface), pixel patterns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -100,25 +98,5 @@ inline std::vector<uint8_t> MakeGif(int width, int height, const uint32_t palett
     out.push_back(0x3B);
     return out;
 }
-
-// A fresh folder under the system's temporary directory, removed with the object.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillo-gfx-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-        EXPECT_FALSE(path_.empty());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 }  // namespace gfxtest

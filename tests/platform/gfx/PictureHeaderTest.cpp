@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gfx/GfxTestUtil.h"
+#include "support/TempDir.h"
 #include "platform/gfx/ImageDecoder.h"
 
 namespace {
@@ -26,7 +27,7 @@ Bytes ReadAll(const std::string& path)
 // A width x height picture saved by SDL in one of its formats, read back as bytes.
 Bytes SavedBySdl(const char* format, int width, int height)
 {
-    gfxtest::TempDir dir;
+    testsupport::CTempDir dir;
     const std::string path = dir.Path() + "/p";
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
     EXPECT_NE(picture, nullptr);

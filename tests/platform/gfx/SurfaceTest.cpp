@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/gfx/GfxTestUtil.h"
+#include "support/TempDir.h"
 #include "platform/gfx/Surface.h"
 #include "platform/sys/ResourceDir.h"
 
@@ -116,7 +117,7 @@ TEST(Surface, AttachDrawsIntoTheCallersBufferByPitch)
 
 TEST(ImageFile, GifDecodesToItsExactColours)
 {
-    gfxtest::TempDir dir;
+    testsupport::CTempDir dir;
     const std::string path = dir.Path() + "/p.gif";
     WriteFile(path, gfxtest::MakeGif(5, 3, kPalette, kIndices));
     CSurface s;
@@ -130,7 +131,7 @@ TEST(ImageFile, GifDecodesToItsExactColours)
 TEST(ImageFile, JpegDecodesCloseToItsColours)
 {
     // Two flat 16 x 16 blocks, so compression leaves the block centres almost unchanged.
-    gfxtest::TempDir dir;
+    testsupport::CTempDir dir;
     const std::string path = dir.Path() + "/p.jpg";
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 32, 16, 32, SDL_PIXELFORMAT_RGB888);
     ASSERT_NE(picture, nullptr);
@@ -157,7 +158,7 @@ TEST(ImageFile, JpegDecodesCloseToItsColours)
 TEST(ImageFile, ResourceByIdAndType)
 {
     ResourceDirGuard guard;
-    gfxtest::TempDir dir;
+    testsupport::CTempDir dir;
     platform::SetResourceDir(dir.Path());
     WriteFile(dir.Path() + "/pictures/108.gif", gfxtest::MakeGif(5, 3, kPalette, kIndices));
 
@@ -171,7 +172,7 @@ TEST(ImageFile, ResourceByIdAndType)
 TEST(ImageFile, MissingOrBrokenFileGivesAnEmptySurfaceThatDrawsNothing)
 {
     ResourceDirGuard guard;
-    gfxtest::TempDir dir;
+    testsupport::CTempDir dir;
     platform::SetResourceDir(dir.Path());
     WriteFile(dir.Path() + "/pictures/120.jpg", {0xFF, 0xD8, 0xFF, 0x00, 0x01});  // cut short
 

@@ -4,9 +4,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Surface.h"
 #include "platform/presenter/WindowPresenter.h"
 
 TEST(Letterbox, LargestWholeScaleCentred)
@@ -198,4 +201,42 @@ TEST(WindowPresenterEvents, AltEnterTogglesFullScreenInsteadOfEntering)
     };
     for (const SDL_Event& e : events) presenter.HandleEvent(e, sink);
     EXPECT_EQ(sink.log, (std::vector<std::string>{"keydown 13", "keydown 27"}));
+}
+
+// On SDL's offscreen window: a frame equal to the one shown is never presented again, and of
+// frames handed over faster than they are shown only the newest is presented.
+TEST(WindowPresenterFrames, RepeatedFramesAreNotPresentedAgain)
+{
+    const char* previous = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    {
+        CWindowPresenter presenter(WindowOptions{"test", 1, false, ""});
+        ASSERT_EQ(presenter.Open(), 0) << SDL_GetError();
+        Recorder sink;
+        CSurface frame;
+        ASSERT_GE(frame.CreateSurface(0, 320, 240), 0);
+        const auto show = [&](uint32_t colour) {
+            std::fill(frame.Pixels(), frame.Pixels() + frame.Pitch() * 240, colour);
+            presenter.Present(frame);
+        };
+        const auto pumped = [&] {
+            // Long enough for any present interval; returns the presents it took.
+            const int before = presenter.PresentCount();
+            for (int i = 0; i < 5; ++i) presenter.PumpEvents(sink, 20);
+            return presenter.PresentCount() - before;
+        };
+        pumped();
+        show(0x112233);
+        EXPECT_EQ(pumped(), 1);
+        show(0x112233);
+        EXPECT_EQ(pumped(), 0) << "the same frame again";
+        show(0x445566);
+        show(0x778899);
+        show(0xAABBCC);
+        EXPECT_EQ(pumped(), 1) << "three new frames, one present";
+        presenter.Close();
+    }
+    if (saved.empty()) unsetenv("SDL_VIDEODRIVER");
+    else setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
 }

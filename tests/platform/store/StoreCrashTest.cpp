@@ -101,7 +101,7 @@ void ExpectWholeRecords(uint32_t lastCommitted, bool anyCommitted)
 
 TEST(StoreCrash, KilledWriterLeavesWholeRecords)
 {
-    TempDir dir;
+    testsupport::CTempDir dir;
     const std::string path = dir.File("registry.sqlite");
     std::string message;
     ASSERT_TRUE(platform::OpenStore(path, message)) << message;

@@ -85,7 +85,7 @@ void ExpectWorkingStore()
 
 TEST(Store, CreatesFileAndFoldersAndKeepsValues)
 {
-    TempDir dir;
+    testsupport::CTempDir dir;
     const std::string path = dir.File("a/b/registry.sqlite");
     std::string message = "stale";
     ASSERT_TRUE(platform::OpenStore(path, message));
@@ -106,7 +106,7 @@ TEST(Store, CreatesFileAndFoldersAndKeepsValues)
 
 TEST(Store, PathsWithUnusualCharacters)
 {
-    TempDir dir;
+    testsupport::CTempDir dir;
     const std::string path = dir.File("a b/50%25 ?x#y \xc3\xa9/registry.sqlite");
     std::string message;
     ASSERT_TRUE(platform::OpenStore(path, message)) << message;
@@ -123,7 +123,7 @@ TEST(Store, PathsWithUnusualCharacters)
 
 TEST(Store, EmptyFileBecomesAStore)
 {
-    TempDir dir;
+    testsupport::CTempDir dir;
     const std::string path = dir.File("registry.sqlite");
     WriteBytes(path, "");
     std::string message;
@@ -172,7 +172,7 @@ TEST(Store, UnusableFileIsLeftAloneAndDefaultsRunInMemory)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
+        testsupport::CTempDir dir;
         const std::string path = dir.File("registry.sqlite");
         c.make(path);
         const std::string before = ReadBytes(path);
@@ -194,7 +194,7 @@ TEST(Store, UnusableFileIsLeftAloneAndDefaultsRunInMemory)
 
 TEST(Store, FolderThatCannotBeMadeRunsInMemory)
 {
-    TempDir dir;
+    testsupport::CTempDir dir;
     WriteBytes(dir.File("plain"), "x");
     std::string message;
     EXPECT_FALSE(platform::OpenStore(dir.File("plain/registry.sqlite"), message));
@@ -219,7 +219,7 @@ TEST(Store, MemoryStoreStartsEmptyEachTime)
 
 TEST(Store, AReadThatFailsDuringPlayStopsEveryWrite)
 {
-    TempDir dir;
+    testsupport::CTempDir dir;
     const std::string path = dir.File("registry.sqlite");
     std::string message;
     ASSERT_TRUE(platform::OpenStore(path, message)) << message;

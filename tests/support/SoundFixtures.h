@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace soundtest {
 
 using Bytes = std::vector<uint8_t>;
@@ -37,6 +39,7 @@ public:
     const std::string& Dir() const { return dir_; }
 
 private:
+    testsupport::CTempDir folder_;
     std::string dir_;
     std::string savedDir_;
 };

@@ -1,4 +1,4 @@
-#include "sound/SoundFixtures.h"
+#include "support/SoundFixtures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,10 +108,8 @@ void WriteFile(const std::string& path, const Bytes& bytes)
 
 // CTempResources
 
-CTempResources::CTempResources() : savedDir_(platform::ResourceDir())
+CTempResources::CTempResources() : dir_(folder_.Path()), savedDir_(platform::ResourceDir())
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillo-sound-XXXXXX").string();
-    if (mkdtemp(pattern.data())) dir_ = pattern;
     std::filesystem::create_directories(dir_ + "/sounds");
     std::filesystem::create_directories(dir_ + "/music");
     platform::SetResourceDir(dir_);
@@ -120,8 +118,6 @@ CTempResources::CTempResources() : savedDir_(platform::ResourceDir())
 CTempResources::~CTempResources()
 {
     platform::SetResourceDir(savedDir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
 }
 
 void CTempResources::AddEffect(int id, const Bytes& wave) const
