@@ -180,9 +180,11 @@ int CServerCli::Dispatch(const Options& o)
 std::unique_ptr<CDatabase> CServerCli::OpenAndMigrate(const std::string& url)
 {
     if (url == DefaultDatabaseUrl()) {
+        // The folder holds the password hashes: only its owner may look in.
         std::error_code ignored;
-        std::filesystem::create_directories(
-            std::filesystem::path(url.substr(7)).parent_path(), ignored);
+        const std::filesystem::path folder = std::filesystem::path(url.substr(7)).parent_path();
+        if (std::filesystem::create_directories(folder, ignored))
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
     }
     std::string error;
     std::unique_ptr<CDatabase> db = OpenDatabase(url, error);
