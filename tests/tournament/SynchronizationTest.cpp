@@ -216,10 +216,12 @@ TEST_F(SynchronizationTest, AStalledServerIsCancelledAtTheLimitAndTheDialogStays
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Connecting...", "Sending results...",
                                                     "ERROR: Can't send request!", "ERROR: TimeOUT!"}));
     ASSERT_EQ(shown_.size(), 4u);
-    // From the limit to the failure: the pending request gave up at once.
+    // From the limit to the failure: the pending request gave up at once. While it was pending
+    // the clock followed real time, so a loaded machine stretches this; the bound only tells
+    // "at once" from a second limit running out.
     const uint32_t deadline = start + 2500;
     EXPECT_GE(shown_[2].tick, deadline);
-    EXPECT_LT(shown_[2].tick - deadline, 500u);
+    EXPECT_LT(shown_[2].tick - deadline, 2000u);
     EXPECT_EQ(shown_[3].tick - shown_[2].tick, 3000u);
     EXPECT_TRUE(screen_->dialogOpen);
     EXPECT_EQ(screen_->passwordBox->text.ToUtf8(), "pw");
