@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -59,12 +60,18 @@ public:
     explicit CSignalWatch(CHttpServer& server)
         : thread_([this, &server] {
               sigset_t set = Signals();
-              timespec wait{0, 200 * 1000 * 1000};
-              while (!done_)
-                  if (sigtimedwait(&set, nullptr, &wait) > 0) {
+              timespec wait{0, 100 * 1000 * 1000};
+              bool signalled = false;
+              // Stop is asked again until the server has ended: a signal that comes before
+              // the server runs would otherwise be lost.
+              while (!done_) {
+                  if (signalled) {
                       server.Stop();
-                      return;
+                      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                  } else {
+                      signalled = sigtimedwait(&set, nullptr, &wait) > 0;
                   }
+              }
           })
     {
     }
@@ -180,9 +187,11 @@ int CServerCli::Dispatch(const Options& o)
 std::unique_ptr<CDatabase> CServerCli::OpenAndMigrate(const std::string& url)
 {
     if (url == DefaultDatabaseUrl()) {
+        // The folder holds the password hashes: only its owner may look in.
         std::error_code ignored;
-        std::filesystem::create_directories(
-            std::filesystem::path(url.substr(7)).parent_path(), ignored);
+        const std::filesystem::path folder = std::filesystem::path(url.substr(7)).parent_path();
+        if (std::filesystem::create_directories(folder, ignored))
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
     }
     std::string error;
     std::unique_ptr<CDatabase> db = OpenDatabase(url, error);

@@ -95,5 +95,6 @@ bool CHttpServer::Run() { return server_->listen_after_bind(); }
 void CHttpServer::Stop()
 {
     if (CConnectionQueue* queue = queue_.load()) queue->Release();
-    server_->stop();
+    // httplib's stop does nothing before the server runs and must not run twice once it does.
+    if (server_->is_running() && !stopSent_.exchange(true)) server_->stop();
 }

@@ -31,6 +31,8 @@ public:
     bool Bind(const std::string& host, int port, std::string& error);
     int Port() const { return port_; }
     bool Run();
+    // Ends Run once the requests in flight are answered. Before Run has begun it does nothing:
+    // the caller asks again until Run has returned.
     void Stop();
 
 private:
@@ -42,4 +44,5 @@ private:
     int port_ = 0;
     std::unique_ptr<httplib::Server> server_;
     std::atomic<CConnectionQueue*> queue_{nullptr};
+    std::atomic<bool> stopSent_{false};
 };

@@ -35,6 +35,8 @@ constexpr std::array<Migration, 1> kMigrations = {{
 
 std::span<const Migration> Migrations() { return kMigrations; }
 
+int LatestSchemaVersion() { return kMigrations.back().version; }
+
 std::vector<std::string> MigrationStatements(const Migration& migration, const std::string& idType)
 {
     std::string sql = migration.sql;

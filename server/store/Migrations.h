@@ -14,5 +14,10 @@ struct Migration {
 
 std::span<const Migration> Migrations();
 
+// The version the last migration makes; a database beyond it was made by a newer server.
+int LatestSchemaVersion();
+inline constexpr char kNewerSchemaError[] =
+    "the database was made by a newer quillo-server; this one will not touch it";
+
 // `sql` with @ID@ replaced by `idType`, split into its statements.
 std::vector<std::string> MigrationStatements(const Migration& migration, const std::string& idType);

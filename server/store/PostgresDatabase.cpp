@@ -180,6 +180,10 @@ DbStatus CPostgresDatabase::Migrate(std::string& error)
         w.exec_params("SELECT pg_advisory_xact_lock($1)", kMigrationLock);
         w.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
         int have = w.exec1("SELECT COALESCE(MAX(version), 0) FROM schema_version")[0].as<int>();
+        if (have > LatestSchemaVersion()) {
+            error = kNewerSchemaError;
+            return DbStatus::Failed;
+        }
         for (const Migration& m : Migrations()) {
             if (m.version <= have) continue;
             for (const std::string& sql :

@@ -196,6 +196,10 @@ DbStatus CSqliteDatabase::Migrate(std::string& error)
         if (ok) have = sqlite3_column_int(q, 0);
         sqlite3_finalize(q);
     }
+    if (ok && have > LatestSchemaVersion()) {
+        error = kNewerSchemaError;
+        ok = false;
+    }
     for (const Migration& m : Migrations()) {
         if (!ok || m.version <= have) continue;
         for (const std::string& sql : MigrationStatements(m, "INTEGER PRIMARY KEY"))

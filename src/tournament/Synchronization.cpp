@@ -107,29 +107,11 @@ CSynchronization::Ending CSynchronization::SendResults()
         const GamePortResult result =
             Perform([this, &t] { return SendTournamentGame(*connection_, prefix_, t); });
         if (quitting_) return Ending::kQuit;
-        bool shown = true;
-        switch (result) {
-        case GamePortResult::Ok:
-            shown = Show(TournamentText(t.id, "has been sent!"), kProgressMs);
-            removals.push_back(t.id);
-            break;
-        case GamePortResult::Expired:
-        case GamePortResult::Invalid:
-        case GamePortResult::Unavailable: {
-            const char* what = result == GamePortResult::Expired   ? "is EXPIRED!"
-                               : result == GamePortResult::Invalid ? "is INVALID!"
-                                                                   : "is UNAVAILABLE!";
-            shown = Show(CWString::Concat(CWString(u"ERROR: "), TournamentText(t.id, what)), kErrorMs);
-            removals.push_back(t.id);
-            break;
+        switch (ReportSend(t.id, result)) {
+        case SendOutcome::kDealtWith: removals.push_back(t.id); break;
+        case SendOutcome::kFailed: failed = true; break;
+        case SendOutcome::kQuit: return Ending::kQuit;
         }
-        default:
-            // The login check of this step knows no alias problem.
-            shown = Show(ErrorText(result == GamePortResult::NoAlias ? GamePortResult::Failed : result), kErrorMs);
-            failed = true;
-            break;
-        }
-        if (!shown) return Ending::kQuit;
     }
     // What the server has dealt with goes, scores and all; what it lists comes back afresh.
     for (const uint32_t id : removals) {
@@ -140,6 +122,26 @@ CSynchronization::Ending CSynchronization::SendResults()
             }
     }
     return failed ? Ending::kFailed : Ending::kDone;
+}
+
+CSynchronization::SendOutcome CSynchronization::ReportSend(uint32_t id, GamePortResult result)
+{
+    const char* verdict = nullptr;
+    switch (result) {
+    case GamePortResult::Ok:
+        return Show(TournamentText(id, "has been sent!"), kProgressMs) ? SendOutcome::kDealtWith : SendOutcome::kQuit;
+    case GamePortResult::Expired: verdict = "is EXPIRED!"; break;
+    case GamePortResult::Invalid: verdict = "is INVALID!"; break;
+    case GamePortResult::Unavailable: verdict = "is UNAVAILABLE!"; break;
+    default:
+        // The login check of this step knows no alias problem.
+        return Show(ErrorText(result == GamePortResult::NoAlias ? GamePortResult::Failed : result), kErrorMs)
+                   ? SendOutcome::kFailed
+                   : SendOutcome::kQuit;
+    }
+    return Show(CWString::Concat(CWString(u"ERROR: "), TournamentText(id, verdict)), kErrorMs)
+               ? SendOutcome::kDealtWith
+               : SendOutcome::kQuit;
 }
 
 CSynchronization::Ending CSynchronization::FetchTournaments()

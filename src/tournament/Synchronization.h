@@ -50,9 +50,17 @@ private:
         kQuit,      // the program is ending
     };
 
+    enum class SendOutcome {
+        kDealtWith,  // sent, or refused for good: the tournament goes
+        kFailed,     // the run stops sending
+        kQuit,
+    };
+
     Ending Exchange();
     Ending Login();
     Ending SendResults();
+    // Shows what the send of tournament `id` came to.
+    SendOutcome ReportSend(uint32_t id, GamePortResult result);
     Ending FetchTournaments();
     Ending FetchTables();
 

@@ -39,10 +39,10 @@ struct Step {
     std::function<void()> action;
 };
 
-// The output of one open-play-close run, as 16-bit frames with left and right averaged.
+// The output of one open-play-close run on the disk driver, as 16-bit frames with left and
+// right averaged.
 class CDiskOutput {
 public:
-    explicit CDiskOutput(const std::string& file) : file_(file) {}
 
     bool Open()
     {
@@ -68,38 +68,34 @@ public:
         return ranAt_;
     }
 
-    // Closes the service and reads back what the driver wrote, from the first counted frame on
-    // (the driver may write a few buffers before the counting starts).
+    // Closes the service and answers every buffer mixed while counting, as the driver received
+    // it. Taken from the buffers themselves rather than read back from the driver's file: when the
+    // device closes between mixing a buffer and writing it, the file lacks that last buffer, and
+    // lining the file's end up with the count would shift every position by one buffer.
     std::vector<int16_t> Close()
     {
         CloseSound();
         audio::Current().ObserveOutput(nullptr, nullptr);
-        std::ifstream in(file_, std::ios::binary);
-        const std::vector<char> raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        constexpr size_t kFrameBytes = 2 * sizeof(int16_t);
-        const size_t written = raw.size() / kFrameBytes;
-        EXPECT_GE(written, mixedFrames_) << "every mixed buffer reaches the file";
-        const size_t uncounted = written - std::min(written, mixedFrames_);
-        std::vector<int16_t> frames(written - uncounted);
-        for (size_t i = 0; i < frames.size(); ++i) {
-            int16_t lr[2];
-            std::memcpy(lr, raw.data() + (uncounted + i) * kFrameBytes, sizeof lr);
-            frames[i] = static_cast<int16_t>((lr[0] + lr[1]) / 2);
-        }
-        return frames;
+        std::lock_guard<std::mutex> lock(mutex_);
+        return heard_;
     }
 
     size_t Frames(int ms) const { return static_cast<size_t>(rate_) * ms / 1000; }
 
 private:
-    static void AfterBuffer(void* self, uint8_t*, int len)
+    static void AfterBuffer(void* self, uint8_t* stream, int len)
     {
-        static_cast<CDiskOutput*>(self)->Advance(static_cast<size_t>(len) / (2 * sizeof(int16_t)));
+        static_cast<CDiskOutput*>(self)->Advance(stream, static_cast<size_t>(len) / (2 * sizeof(int16_t)));
     }
 
-    void Advance(size_t frames)
+    void Advance(const uint8_t* stream, size_t frames)
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t i = 0; i < frames; ++i) {
+            int16_t lr[2];
+            std::memcpy(lr, stream + i * sizeof lr, sizeof lr);
+            heard_.push_back(static_cast<int16_t>((lr[0] + lr[1]) / 2));
+        }
         mixedFrames_ += frames;
         while (ranAt_.size() < steps_.size() && mixedFrames_ >= nextDue_) {
             steps_[ranAt_.size()].action();
@@ -109,7 +105,6 @@ private:
         if (ranAt_.size() == steps_.size()) finished_.notify_all();
     }
 
-    std::string file_;
     int rate_ = 0;
     std::mutex mutex_;
     std::condition_variable finished_;
@@ -117,6 +112,7 @@ private:
     std::vector<Step> steps_;
     std::vector<size_t> ranAt_;
     size_t nextDue_ = 0;
+    std::vector<int16_t> heard_;  // left and right averaged
 };
 
 class HeardSoundTest : public ::testing::Test {
@@ -145,7 +141,7 @@ protected:
     CTempResources resources_;
     std::string file_ = resources_.Dir() + "/out.raw";
     CAudioDriver driver_{"disk", file_};
-    CDiskOutput output_{file_};
+    CDiskOutput output_;
     CSoundEffect* effect_ = nullptr;
     CMusicModule* music_ = nullptr;
 };

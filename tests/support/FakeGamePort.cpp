@@ -169,6 +169,7 @@ std::string CFakeGamePort::Table(uint32_t id) const
 {
     const FakeTournament* t = Find(id);
     if (!t) return "STATE=TOUR_UNAVAILABLE%";
+    if (t->tableState != "OK") return "STATE=" + t->tableState + "%";
     std::string page;
     for (const std::string& row : t->table) page += row + " <br>";
     return page + "STATE=OK%";

@@ -21,6 +21,7 @@ struct FakeTournament {
     uint32_t seed = 0;
     std::vector<std::string> table;  // "name# score# days" records
     std::string gameState = "OK";    // the answer to a sent game
+    std::string tableState = "OK";   // the STATE of its table's answer
     bool listed = true;              // in the getTourList answer; the others answer the rest
 };
 

@@ -30,6 +30,10 @@ public:
     // Plays until nothing fits and answers the dump that shows "No more moves!" (null JSON when
     // it never came). With `scoreFirst` it bursts until the score is above 0, then avoids bursts.
     nlohmann::json PlayUntilStuck(bool scoreFirst = false);
+    // Sends commands without waiting for their answers.
+    void Send(const std::string& lines) { child_.Send(lines); }
+    // Ends the game at once, as a crash or a power cut would.
+    int Kill() { return child_.Kill(); }
     // The last answer line.
     const std::string& Last() const { return last_; }
 

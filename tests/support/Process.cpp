@@ -1,6 +1,7 @@
 #include "support/Process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,6 +143,14 @@ int CChildProcess::Wait()
     waitpid(pid_, &raw, 0);
     pid_ = -1;
     return Status(raw);
+}
+
+int CChildProcess::Kill()
+{
+    if (pid_ <= 0) return -1;
+    // The timeout wrapper leads a process group of its own with the program in it.
+    if (kill(-pid_, SIGKILL) != 0) kill(pid_, SIGKILL);
+    return Wait();
 }
 
 std::string ReadTextFile(const std::string& path)

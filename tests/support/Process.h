@@ -34,6 +34,8 @@ public:
     std::string ReadLine();
     void CloseInput();
     int Wait();
+    // Kills it at once (SIGKILL, the timeout wrapper with it) and waits for it.
+    int Kill();
 
 private:
     int pid_ = -1;

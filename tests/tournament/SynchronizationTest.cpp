@@ -216,10 +216,12 @@ TEST_F(SynchronizationTest, AStalledServerIsCancelledAtTheLimitAndTheDialogStays
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Connecting...", "Sending results...",
                                                     "ERROR: Can't send request!", "ERROR: TimeOUT!"}));
     ASSERT_EQ(shown_.size(), 4u);
-    // From the limit to the failure: the pending request gave up at once.
+    // From the limit to the failure: the pending request gave up at once. While it was pending
+    // the clock followed real time, so a loaded machine stretches this; the bound only tells
+    // "at once" from a second limit running out.
     const uint32_t deadline = start + 2500;
     EXPECT_GE(shown_[2].tick, deadline);
-    EXPECT_LT(shown_[2].tick - deadline, 500u);
+    EXPECT_LT(shown_[2].tick - deadline, 2000u);
     EXPECT_EQ(shown_[3].tick - shown_[2].tick, 3000u);
     EXPECT_TRUE(screen_->dialogOpen);
     EXPECT_EQ(screen_->passwordBox->text.ToUtf8(), "pw");
@@ -293,4 +295,63 @@ TEST_F(SynchronizationTest, EnterOnARealKeyboardStartsTheRunAsTheDialogsButtonDo
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Connecting...", "Sending results...", "ERROR: Login FAILED!"}));
     EXPECT_FALSE(screen_->dialogOpen);
     EXPECT_EQ(CKeyboard::Current(), nullptr);
+}
+
+TEST_F(SynchronizationTest, EachAnswerToASentGameHasItsMessageAndOnlyTheDealtWithGo)
+{
+    struct Case {
+        const char* state;
+        const char* message;
+        bool removed;  // and the run goes on to its end
+    };
+    const Case cases[] = {
+        {"EXPIRED", "ERROR: Tournament: 12 is EXPIRED!", true},
+        {"GAME_INVALID", "ERROR: Tournament: 12 is INVALID!", true},
+        {"TOUR_UNAVAILABLE", "ERROR: Tournament: 12 is UNAVAILABLE!", true},
+        {"GAME_UNAVAILABLE", "ERROR: Tournament: 12 is UNAVAILABLE!", true},
+        {"LOGIN_FAILED", "ERROR: Login FAILED!", false},
+        {"USER_LOCKED", "ERROR: User is LOCKED!", false},
+        {"USER_NO_ALIAS", "ERROR: Can't send request!", false},
+        {"SOMETHING_ELSE", "ERROR: Can't send request!", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        TournamentRecord t;
+        t.id = 12;
+        t.player = CWString(u"annie");
+        testsupport::SeedScores(t, {{100, "annie", 60, "1A"}});
+        FakeTournament gone{12, "Winter Cup", 30, -1.5, 777, {}};
+        gone.listed = false;
+        gone.gameState = c.state;
+        server_.SetTournaments({gone});
+        shown_.clear();
+        Synchronize();
+        const std::vector<std::string> tail =
+            c.removed ? std::vector<std::string>{c.message, "Tournaments have been received!",
+                                                 "Synchronization has been done!"}
+                      : std::vector<std::string>{c.message};
+        std::vector<std::string> expected = {"Connecting...", "Sending results...", "Login Passed!"};
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        EXPECT_EQ(Messages(), expected);
+        const std::vector<uint32_t> ids = c.removed ? std::vector<uint32_t>{0} : std::vector<uint32_t>{0, 12};
+        EXPECT_EQ(StoredIds(), ids);
+        EXPECT_FALSE(screen_->dialogOpen);
+    }
+}
+
+TEST_F(SynchronizationTest, AFailedTableIsSaidAndTheOthersAreStillFetchedButTheRunIsNotDone)
+{
+    FakeTournament broken{12, "Winter Cup", 30, -1.5, 777, {}};
+    broken.tableState = "USER_LOCKED";
+    server_.SetTournaments({broken, {15, "Speed Run", 7, -1.5, 4242, {"erin# 10# 0.100000"}}});
+    Synchronize();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Connecting...", "Sending results...", "Login Passed!",
+                                                    "Tournament: 12 has been sent!", "Tournament: 15 has been sent!",
+                                                    "Tournaments have been received!", "ERROR: User is LOCKED!"}));
+    const auto requests = server_.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().at("cmd"), "getTourTable");
+    EXPECT_EQ(requests.back().at("tour"), "15");
+    EXPECT_EQ(StoredAlias(), "(none)");
+    EXPECT_FALSE(screen_->dialogOpen);
 }

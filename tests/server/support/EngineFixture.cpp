@@ -1,5 +1,9 @@
 #include "server/support/EngineFixture.h"
 
+#include <sqlite3.h>
+
+#include <pqxx/pqxx>
+
 #include "auth/PasswordHash.h"
 #include "server/support/PgCluster.h"
 
@@ -56,6 +60,27 @@ int64_t CEngineFixture::AddTour(const std::string& title, int64_t start, int32_t
     EXPECT_EQ(txn->AddTour(t), DbStatus::Ok);
     EXPECT_EQ(txn->Commit(), DbStatus::Ok);
     return t.id;
+}
+
+bool CEngineFixture::AddSchemaVersion(int version)
+{
+    const std::string sql = "INSERT INTO schema_version VALUES (" + std::to_string(version) + ")";
+    if (GetParam() == Engine::Postgres) {
+        try {
+            pqxx::connection c(url_);
+            pqxx::work w(c);
+            w.exec(sql);
+            w.commit();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(url_.substr(7).c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
 }
 
 }  // namespace servertest

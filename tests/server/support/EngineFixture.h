@@ -29,6 +29,9 @@ protected:
     int64_t AddTour(const std::string& title, int64_t start, int32_t days, uint32_t seed = 777,
                     int32_t size = 10);
 
+    // Records a schema version as a newer server's migration would, past the storage interface.
+    bool AddSchemaVersion(int version);
+
     testsupport::CTempDir dir_;
     std::string url_;
     std::unique_ptr<CDatabase> db_;
