@@ -80,6 +80,32 @@ TEST(PictureHeader, EveryShippedPictureDeclaresTheSizeItDecodesTo)
     EXPECT_GT(checked, 0) << "no pictures found";
 }
 
+TEST(PictureHeader, ShippedGifsDecodeToTheSamePixelsAsSdlImageGives)
+{
+    // The pictures were drawn against SDL2_image's decoder; the game's own must not change them.
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QUILLO_SOURCE_RESOURCES) + "/pictures")) {
+        if (entry.path().extension() != ".gif") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        gfx::DecodedImage ours;
+        ASSERT_EQ(gfx::DecodeImage(entry.path(), ours), gfx::kOk);
+        SDL_Surface* loaded = IMG_Load(entry.path().c_str());
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        SDL_Surface* theirs = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(theirs, nullptr);
+        ASSERT_EQ(ours.width, theirs->w);
+        ASSERT_EQ(ours.height, theirs->h);
+        int differing = 0;
+        for (int y = 0; y < theirs->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(theirs->pixels) + y * theirs->pitch);
+            for (int x = 0; x < theirs->w; ++x)
+                differing += (row[x] & 0xFFFFFF) != ours.pixels[static_cast<size_t>(y) * ours.width + x];
+        }
+        SDL_FreeSurface(theirs);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(PictureHeader, SizesOfEachFormat)
 {
     struct Case {
