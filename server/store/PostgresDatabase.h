@@ -13,6 +13,11 @@ struct PgConnection;  // a pqxx connection, defined where libpqxx is included
 
 class CPostgresDatabase : public CDatabase {
 public:
+    // Per process: a server's requests hold a connection only for their transaction, and
+    // PostgreSQL allows 100 connections by default for all the processes that share it: two
+    // servers fit, and 64 clients measured no faster with more.
+    static constexpr size_t kMaxConnections = 32;
+
     // Null with `error` set when no connection can be made to `url`.
     static std::unique_ptr<CPostgresDatabase> Open(const std::string& url, std::string& error);
     ~CPostgresDatabase() override;

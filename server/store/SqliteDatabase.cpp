@@ -116,18 +116,19 @@ CSqliteDatabase::Connection::~Connection()
 std::unique_ptr<CSqliteDatabase> CSqliteDatabase::Open(const std::string& path, std::string& error)
 {
     std::unique_ptr<CSqliteDatabase> db(new CSqliteDatabase(path));
+    // WAL is a property of the file: set once here, on a connection of its own.
     std::unique_ptr<Connection> first = db->Connect(error);
-    if (!first) return nullptr;
-    if (!Exec(first->db, "PRAGMA journal_mode=WAL", error)) return nullptr;
-    db->Release(std::move(first));
+    if (!first || !Exec(first->db, "PRAGMA journal_mode=WAL", error)) return nullptr;
     return db;
 }
 
 CSqliteDatabase::CSqliteDatabase(std::string path)
-    : path_(std::move(path)), pool_([this] {
-          std::string ignored;
-          return Connect(ignored);
-      })
+    : path_(std::move(path)), pool_(
+                                  [this] {
+                                      std::string ignored;
+                                      return Connect(ignored);
+                                  },
+                                  kMaxConnections)
 {
 }
 
@@ -166,7 +167,11 @@ void CSqliteDatabase::Release(std::unique_ptr<Connection> connection)
 std::unique_ptr<CDbTransaction> CSqliteDatabase::Begin(Mode mode)
 {
     std::unique_ptr<Connection> c = pool_.Acquire();
-    if (!c || !Prepare(*c)) return nullptr;
+    if (!c) return nullptr;
+    if (!Prepare(*c)) {
+        pool_.Release(nullptr);
+        return nullptr;
+    }
     std::unique_lock<std::mutex> writing;
     if (mode == Mode::Write) writing = std::unique_lock(writer_);
     std::string error;

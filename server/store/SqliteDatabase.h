@@ -17,6 +17,8 @@
 
 class CSqliteDatabase : public CDatabase {
 public:
+    static constexpr size_t kMaxConnections = 128;
+
     struct Connection {
         sqlite3* db = nullptr;
         std::array<sqlite3_stmt*, static_cast<size_t>(Stmt::Count)> stmts{};
