@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -88,5 +89,32 @@ void BM_ReadOneMebibyteTable(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ReadOneMebibyteTable)->Unit(benchmark::kMillisecond);
+
+// One request and its answer on a kept-alive loopback connection: what every step of a
+// synchronisation pays on top of the server's own work.
+void BM_PostRoundTripOnLoopback(benchmark::State& state)
+{
+    httplib::Server server;
+    server.set_tcp_nodelay(true);  // as quillo-server; without it each answer waits ~40 ms
+    server.Post("/kevor/kvGamePort.jsp", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("1# Cup# -# 7.000000# -1.500000# -# 5 <br>STATE=OK%ALIAS=annie%", "text/html");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CHttpConnection connection;
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/kevor/kvGamePort.jsp";
+    if (port <= 0 || !ConnectGamePort(connection, CWString(url.c_str()))) state.SkipWithError("no server");
+    for (auto _ : state) {
+        if (!connection.Post(CWString(u"login=annie&pass=pw&cmd=getTourList&productid=16"))) {
+            state.SkipWithError("post failed");
+            break;
+        }
+    }
+    connection.Close();
+    server.stop();
+    serving.join();
+}
+BENCHMARK(BM_PostRoundTripOnLoopback)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

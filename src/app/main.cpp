@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AllScreens.h"
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "app/SceneCommands.h"
@@ -19,7 +20,6 @@
 #include "platform/store/StorePath.h"
 #include "platform/sys/LocalTime.h"
 #include "platform/sys/ResourceDir.h"
-#include "app/AllScreens.h"
 #include "sound/SoundService.h"
 
 namespace {
@@ -30,6 +30,82 @@ void ApplyServerOverride(const std::string& commandLineValue)
     if (server.empty())
         if (const char* env = std::getenv("QUILLO_SERVER")) server = env;
     if (!server.empty()) SetStringOverride(302, CWString::FromUtf8(server));
+}
+
+// What a run is made of: a window on the real clock, or a headless presenter on a virtual clock
+// with, when a script is given, its driver.
+struct RunParts {
+    std::unique_ptr<platform::CVirtualClock> clock;
+    std::unique_ptr<CPresenter> presenter;
+    CHeadlessPresenter* headless = nullptr;
+    std::unique_ptr<CScriptDriver> driver;
+};
+
+void ChoosePresenter(const CommandLine& cmd, RunParts& run)
+{
+    if (!cmd.headless) {
+        run.presenter = std::make_unique<CWindowPresenter>(WindowOptions{
+            "Quillo", cmd.scale, cmd.fullscreen, platform::ResourceDir() + "/icons/quillo-64.png"});
+        return;
+    }
+    // Headless runs live on virtual time from the start.
+    run.clock = std::make_unique<platform::CVirtualClock>(cmd.startTick);
+    platform::SetClock(run.clock.get());
+    auto owned = std::make_unique<CHeadlessPresenter>();
+    run.headless = owned.get();
+    run.presenter = std::move(owned);
+}
+
+// False, after saying why, when the script file cannot be read.
+bool AttachScript(const CommandLine& cmd, RunParts& run)
+{
+    if (!run.headless || cmd.script.empty()) return true;
+    run.driver = std::make_unique<CScriptDriver>(*run.clock, *run.headless);
+    AddSceneCommands(*run.driver);
+    AddTypingCommands(*run.driver);
+    if (cmd.script == "-") {
+        run.driver->UseStream(std::cin, &std::cout);
+        return true;
+    }
+    std::string error;
+    if (run.driver->OpenFile(cmd.script, error)) return true;
+    std::fprintf(stderr, "quillo: %s\n", error.c_str());
+    return false;
+}
+
+// Local time, the server, the store and the sound, before the first screen exists.
+void OpenServices(const CommandLine& cmd, const std::string& storePath)
+{
+    if (cmd.now) platform::PinLocalTime(*cmd.now);
+    ApplyServerOverride(cmd.server);
+    if (std::string message; !platform::OpenStore(storePath, message))
+        std::fprintf(stderr, "quillo: %s\n", message.c_str());
+    // Headless runs play into the dummy driver unless a test names another (e.g. disk).
+    if (cmd.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    OpenSound();
+}
+
+void CloseServices()
+{
+    CloseSound();
+    platform::CloseStore();
+    platform::SetClock(nullptr);
+}
+
+int RunGame(const CommandLine& cmd, const RunParts& run, const std::string& storePath)
+{
+    RegisterAllScreens();
+    int status = 0;
+    {
+        CGameApp app(GameConfig());
+        app.UsePresenter(run.presenter.get());
+        app.UseWindowLoop(run.driver.get());
+        app.UseSingleInstance(storePath);
+        app.UseAutoPause(cmd.autoPause);
+        status = app.Run();
+    }
+    if (run.driver && run.driver->ExitStatus() != 0) status = run.driver->ExitStatus();
+    return status;
 }
 }  // namespace
 
@@ -48,58 +124,12 @@ int main(int argc, char** argv)
     }
     const std::string storePath = platform::ResolveStorePath(cmd.store);
 
-    // Headless runs live on virtual time from the start.
-    std::unique_ptr<platform::CVirtualClock> clock;
-    std::unique_ptr<CPresenter> presenter;
-    CHeadlessPresenter* headless = nullptr;
-    if (cmd.headless) {
-        clock = std::make_unique<platform::CVirtualClock>(cmd.startTick);
-        platform::SetClock(clock.get());
-        auto owned = std::make_unique<CHeadlessPresenter>();
-        headless = owned.get();
-        presenter = std::move(owned);
-    } else {
-        presenter = std::make_unique<CWindowPresenter>(
-            WindowOptions{"Quillo", cmd.scale, cmd.fullscreen, platform::ResourceDir() + "/icons/quillo-64.png"});
-    }
-
-    std::unique_ptr<CScriptDriver> driver;
-    if (headless && !cmd.script.empty()) {
-        driver = std::make_unique<CScriptDriver>(*clock, *headless);
-        AddSceneCommands(*driver);
-        AddTypingCommands(*driver);
-        if (cmd.script == "-") {
-            driver->UseStream(std::cin, &std::cout);
-        } else if (std::string error; !driver->OpenFile(cmd.script, error)) {
-            std::fprintf(stderr, "quillo: %s\n", error.c_str());
-            return 2;
-        }
-    }
-
-    if (cmd.now) platform::PinLocalTime(*cmd.now);
-    ApplyServerOverride(cmd.server);
-    if (std::string message; !platform::OpenStore(storePath, message))
-        std::fprintf(stderr, "quillo: %s\n", message.c_str());
-    // Headless runs play into the dummy driver unless a test names another (e.g. disk).
-    if (cmd.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
-    OpenSound();
-
-    RegisterAllScreens();
-    int status = 0;
-    {
-        CGameApp app(GameConfig());
-        app.UsePresenter(presenter.get());
-        app.UseWindowLoop(driver.get());
-        app.UseSingleInstance(storePath);
-        app.UseAutoPause(cmd.autoPause);
-        status = app.Run();
-    }
-    if (driver && driver->ExitStatus() != 0) status = driver->ExitStatus();
-
-    CloseSound();
-    platform::CloseStore();
-
-    platform::SetClock(nullptr);
+    RunParts run;
+    ChoosePresenter(cmd, run);
+    if (!AttachScript(cmd, run)) return 2;
+    OpenServices(cmd, storePath);
+    const int status = RunGame(cmd, run, storePath);
+    CloseServices();
     // Only the low byte of an exit status survives; a failure must not come out as 0.
     return status < 0 ? 1 : status;
 }

@@ -108,10 +108,51 @@ public:
     int32_t PiecesLeft() const;
     int32_t Multiplier() const;
 
-    // Actions
+    // Play state
+    std::array<int32_t, kCells> occupied{};
+    int32_t heldPiece = 0;
+    int32_t heldRotation = -1;
+    int32_t levelCounter = 0;
+    int32_t levelColour = 1;
+    int32_t anchorVariant = 0;
+    bool levelPending = false;
+    bool paused = false;
+    uint32_t savedVolume = 0;
+    std::unique_ptr<CGameLog> gameLog;
+
+    // Actions, each with a reference of the screen's own besides the action list's
     CCountdownAction* multiplierAction = nullptr;
     CTimeBarAction* clockAction = nullptr;
-    // Effects and music (borrowed from the caches).
+    CScoreFlightAction* scoreFlight = nullptr;
+
+    // Elements (held by the element list): the board, its buttons and tap areas, the counters
+    std::array<CImageVisual*, kCells> balls{};
+    CPiecePreview preview;
+    CImageVisual* timeBar = nullptr;
+    CImageVisual* soundButton = nullptr;
+    CImageVisual* exitButton = nullptr;
+    CImageVisual* pauseButton = nullptr;
+    CFilledRect* boardArea = nullptr;
+    CFilledRect* previewArea = nullptr;
+    CFilledRect* exitArea = nullptr;
+    CFilledRect* soundArea = nullptr;
+    CFilledRect* pauseArea = nullptr;
+    CNumberLabel* scoreLabel = nullptr;
+    CNumberLabel* bestLabel = nullptr;
+    CNumberLabel* piecesLeftLabel = nullptr;
+    CNumberLabel* multiplierLabel = nullptr;
+    CNumberLabel* timeLabel = nullptr;
+
+    // Pictures and fonts (borrowed from the caches): ball dots of colours 0..3, anchor dots of
+    // variants 0 and 1, balls of colours 0..3
+    std::array<CSurface*, 4> dotSurfaces{};
+    std::array<CSurface*, 2> anchorSurfaces{};
+    std::array<CSurface*, 4> ballSurfaces{};
+    CBitmapFont* smallFont = nullptr;
+    CBitmapFont* messageFont = nullptr;
+    CBitmapFont* counterFont = nullptr;
+
+    // Effects and music (borrowed from the caches)
     CSoundEffect* levelStartEffect = nullptr;
     CSoundEffect* burstEffect = nullptr;
     CSoundEffect* clearedEffect = nullptr;
@@ -120,41 +161,6 @@ public:
     std::array<CSoundEffect*, 3> dropEffects{};
     std::array<CSoundEffect*, 7> rotateEffects{};
     CMusicModule* gameMusic = nullptr;
-    bool paused = false;
-    CScoreFlightAction* scoreFlight = nullptr;
-    std::unique_ptr<CGameLog> gameLog;
-    // Elements (held by the element list).
-    CImageVisual* soundButton = nullptr;
-    CImageVisual* exitButton = nullptr;
-    CImageVisual* pauseButton = nullptr;
-    CImageVisual* timeBar = nullptr;
-    CPiecePreview preview;
-    std::array<CImageVisual*, kCells> balls{};
-    CFilledRect* boardArea = nullptr;
-    CFilledRect* exitArea = nullptr;
-    CFilledRect* soundArea = nullptr;
-    CFilledRect* pauseArea = nullptr;
-    CFilledRect* previewArea = nullptr;
-    CNumberLabel* piecesLeftLabel = nullptr;
-    // Pictures: ball dots of colours 0..3, anchor dots of variants 0 and 1, balls of colours 0..3.
-    std::array<CSurface*, 4> dotSurfaces{};
-    std::array<CSurface*, 2> anchorSurfaces{};
-    std::array<CSurface*, 4> ballSurfaces{};
-    CBitmapFont* smallFont = nullptr;
-    CBitmapFont* messageFont = nullptr;
-    CBitmapFont* counterFont = nullptr;
-    CNumberLabel* multiplierLabel = nullptr;
-    CNumberLabel* timeLabel = nullptr;
-    bool levelPending = false;
-    int32_t levelCounter = 0;
-    std::array<int32_t, kCells> occupied{};
-    int32_t levelColour = 1;
-    int32_t anchorVariant = 0;
-    uint32_t savedVolume = 0;
-    int32_t heldRotation = -1;
-    int32_t heldPiece = 0;
-    CNumberLabel* bestLabel = nullptr;
-    CNumberLabel* scoreLabel = nullptr;
 
 private:
     void CreateLayout();

@@ -142,15 +142,15 @@ void CTournamentScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
 
 void CTournamentScreen::Select(int32_t index)
 {
-    uint32_t id = 0;
+    uint32_t chosen = 0;
     {
         CTournamentList list;
         list.LoadTournaments(CTournamentList::TournamentsPath());
-        if (index >= 0 && index < list.Count()) id = list.At(index)->id;
+        if (index >= 0 && index < list.Count()) chosen = list.At(index)->id;
     }
-    currentTournamentId = id;
+    currentTournamentId = chosen;
     RebuildMainView();
-    StoreCurrentTournamentId(id);
+    StoreCurrentTournamentId(chosen);
 }
 
 // Main view

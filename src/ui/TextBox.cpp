@@ -87,9 +87,9 @@ void CTextBox::DrawCaret(CSurface* target, int textTop)
     const int left = x + kTextIndent + std::min(textWidth, maxWidth);
     const int top = textTop + textHeight - caretHeight;
     const Rect caret{left, top, left + caretWidth, top + caretHeight};
-    const Colour colour = text.Length() < maxLength ? caretColour : kFullCaretColour;
+    const Colour fill = text.Length() < maxLength ? caretColour : kFullCaretColour;
     const gfx::FillFx fx{caretOpacity};
-    target->FillRect(&caret, colour, caretOpacity != 255 ? gfx::kFillOpacity : 0, &fx);
+    target->FillRect(&caret, fill, caretOpacity != 255 ? gfx::kFillOpacity : 0, &fx);
 }
 
 // Taps
@@ -119,9 +119,9 @@ void CTextBox::Measure()
 
 // Caret and box
 
-void CTextBox::SetCaret(bool show, Colour colour, int width_, int height_)
+void CTextBox::SetCaret(bool show, Colour colour_, int width_, int height_)
 {
-    caretColour = colour;
+    caretColour = colour_;
     caretWidth = width_;
     caretHeight = height_;
     SetMaxSize(width - caretWidth - 2, height - kBoxMargin);
@@ -139,10 +139,10 @@ void CTextBox::SetCaret(bool show, Colour colour, int width_, int height_)
     }
 }
 
-void CTextBox::SetBorder(bool show, Colour colour)
+void CTextBox::SetBorder(bool show, Colour colour_)
 {
     border = show;
-    borderColour = colour;
+    borderColour = colour_;
     SetFillOpacity(kFillOpacity);
 }
 

@@ -11,7 +11,7 @@
 namespace {
 class CKeyScreen : public CLogScreen {
 public:
-    CKeyScreen(int32_t id, Log& log) : CLogScreen(id, log), events_(log) {}
+    CKeyScreen(int32_t id_, Log& log) : CLogScreen(id_, log), events_(log) {}
     void OnKeyDown(uint32_t key, const KeyList& keys) override { keysSeen.push_back({key, keys.pressed}); }
     void OnKeyUp(uint32_t key, const KeyList&) override { keysSeen.push_back({key, 0xFFFFFFFFu}); }
     void OnCommandKey(uint32_t key) override { events_.push_back("Key " + std::to_string(key)); }

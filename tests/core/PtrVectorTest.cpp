@@ -62,10 +62,10 @@ TEST_F(PtrVectorTest, InsertAt)
         std::vector<int*> expected;
     };
     const Case cases[] = {{0, {e, a, b}}, {1, {a, e, b}}, {2, {a, b, e}}};
-    for (const Case& c : cases) {
+    for (const Case& test : cases) {
         PtrVector<int*> v = Make({a, b});
-        v.InsertAt(c.index, e);
-        EXPECT_EQ(Entries(v), c.expected) << "index " << c.index;
+        v.InsertAt(test.index, e);
+        EXPECT_EQ(Entries(v), test.expected) << "index " << test.index;
     }
 }
 

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GameCase{"no auto-pause keeps the level running", {"focus-lost"}, {"--no-auto-pause"}, 2,
                              false},
                     GameCase{"M mutes without pausing", {"m"}, {}, 2, false}),
-    [](const testing::TestParamInfo<GameCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<GameCase>& tested) { return "Case" + std::to_string(tested.index); });
 
 // A level keeps its time while paused by losing the focus: 5 s away do not use the clock up.
 TEST(KeysFlow, FocusLossHoldsTheLevelClock)
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MenuCase{"Esc on the tournaments goes back to the menu", {"up", "up", "up", "enter", "escape"}, 1},
                     MenuCase{"Esc on the menu only moves the ring to Exit", {"escape"}, 1},
                     MenuCase{"the menu takes no typed letters", {"p", "m", "space"}, 1}),
-    [](const testing::TestParamInfo<MenuCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<MenuCase>& tested) { return "Case" + std::to_string(tested.index); });
 
 // The ring is drawn around the button in focus: one pixel outside the Hall of Fame button.
 TEST(KeysFlow, FocusRingSurroundsTheButtonInFocus)

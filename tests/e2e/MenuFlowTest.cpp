@@ -123,7 +123,7 @@ TEST_P(MenuButtonTest, LeadsToItsScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(MenuFlow, MenuButtonTest, ::testing::ValuesIn(kButtonCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(MenuFlow, ExitEndsTheProgramWithStatusZero)
 {

@@ -95,7 +95,7 @@ TEST_P(PlacePieceTest, PlacesOnlyWhenEveryBallLandsOnAFreeCell)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlacePieceTest, ::testing::ValuesIn(kPlaceCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 struct BurstCase {
     const char* name;
@@ -136,7 +136,7 @@ TEST_P(BurstTest, EmptiesEveryFullBlockOnceAndKeepsTheRest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BurstTest, ::testing::ValuesIn(kBurstCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(GameBoardTest, BurstVisitsCellsColumnByColumnAndDrawsScattersInThatOrder)
 {

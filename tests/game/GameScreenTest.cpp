@@ -66,7 +66,7 @@ TEST_P(ScoreTest, ABurstScoresMultiplierTimesCountSquaredOverTenAndRestartsTheMu
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScoreTest, ::testing::ValuesIn(kScoreCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(GameScreenTest, AFailedDropChangesNothing)
 {
@@ -161,9 +161,9 @@ TEST_P(QuotaTest, EachLevelAsksForItsQuota)
 INSTANTIATE_TEST_SUITE_P(Levels, QuotaTest,
                          ::testing::Values(QuotaCase{0, 15}, QuotaCase{1, 18}, QuotaCase{8, 40},
                                            QuotaCase{17, 111}, QuotaCase{18, 222}, QuotaCase{19, 222}),
-                         [](const auto& info) {
-                             return "Counter" + std::to_string(info.param.counter) + "Wants" +
-                                    std::to_string(info.param.pieces);
+                         [](const auto& tested) {
+                             return "Counter" + std::to_string(tested.param.counter) + "Wants" +
+                                    std::to_string(tested.param.pieces);
                          });
 
 TEST_F(GameScreenTest, PauseStopsTheClockHidesTheBallsAndIgnoresTheBoard)
@@ -289,7 +289,7 @@ TEST_P(SoundButtonTest, TheSoundButtonShowsWhatThePlayerWillHear)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SoundButtonTest, ::testing::ValuesIn(kSoundButtonCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(GameScreenTest, ABonusStillFlyingWhenTheGameEndsIsRecorded)
 {
@@ -426,7 +426,7 @@ TEST_P(NextScreenTest, GameOverSwitchesByTheRecordedRank)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NextScreenTest, ::testing::ValuesIn(kNextCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(GameScreenTest, PreviewTurnsThePieceOnlyBelowItsTopRow)
 {

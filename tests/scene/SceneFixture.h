@@ -48,8 +48,8 @@ private:
 // A screen that writes every framework call into a shared log ("Enter 1", "Tap 7 at 10,20").
 class CLogScreen : public CScreen {
 public:
-    CLogScreen(int32_t id, Log& log, int* deletions = nullptr)
-        : CScreen(id), log_(log), deletions_(deletions)
+    CLogScreen(int32_t id_, Log& log, int* deletions = nullptr)
+        : CScreen(id_), log_(log), deletions_(deletions)
     {
     }
     ~CLogScreen() override
@@ -97,9 +97,9 @@ private:
 // A rectangle element that counts its deletion and can note the hit tests it is asked.
 class CProbe : public CVisual {
 public:
-    CProbe(int z, int command_, Rect area = {0, 0, 320, 240}, int* deletions = nullptr,
+    CProbe(int z_, int command_, Rect area = {0, 0, 320, 240}, int* deletions = nullptr,
            Log* asked = nullptr)
-        : CVisual(area.left, area.top, z, true, true), area_(area), deletions_(deletions), asked_(asked)
+        : CVisual(area.left, area.top, z_, true, true), area_(area), deletions_(deletions), asked_(asked)
     {
         command = command_;
     }

@@ -2,6 +2,9 @@
 
 CLoopbackHttpServer::CLoopbackHttpServer()
 {
+    // As quillo-server does: with Nagle's rule the answer's second write waits for the client's
+    // delayed acknowledgement, about 40 ms a request.
+    server_.set_tcp_nodelay(true);
     const int port = server_.bind_to_any_port("127.0.0.1");
     port_ = port > 0 ? port : 0;
 }

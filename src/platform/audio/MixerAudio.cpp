@@ -15,7 +15,7 @@ int Scale(int level, int full) { return (EffectiveLevel(level) * full + kFullLev
 
 class CMixerSample : public CAudioSample {
 public:
-    explicit CMixerSample(Mix_Chunk* chunk) : chunk(chunk) {}
+    explicit CMixerSample(Mix_Chunk* chunk_) : chunk(chunk_) {}
     ~CMixerSample() override { Mix_FreeChunk(chunk); }
     Mix_Chunk* const chunk;
 };

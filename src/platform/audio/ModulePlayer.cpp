@@ -22,7 +22,7 @@ constexpr int kSilence = 8;
 
 class CModPlugModule : public CAudioModule {
 public:
-    CModPlugModule(ModPlugFile* file, long loopFrames) : file(file), loopFrames(loopFrames) {}
+    CModPlugModule(ModPlugFile* file_, long loopFrames_) : file(file_), loopFrames(loopFrames_) {}
     ~CModPlugModule() override;
     ModPlugFile* const file;
     const long loopFrames;  // where a loop starts over: the end of what is heard

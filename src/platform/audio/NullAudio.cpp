@@ -8,7 +8,7 @@ class CNullSample : public CAudioSample {};
 
 class CNullModule : public CAudioModule {
 public:
-    explicit CNullModule(std::string title) : title(std::move(title)) {}
+    explicit CNullModule(std::string title_) : title(std::move(title_)) {}
     const std::string title;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
-// The blitters of the graphics layer, all in one place. Each one clips its rectangles against
-// every surface it touches before it looks at a pixel, so any rectangle, any position and any
-// surface (empty ones included) is safe: what lies outside a buffer is simply left out. The
-// source rectangle keeps its place relative to the destination point: the part of it that hangs
-// off the source surface is not drawn, the rest lands where it would have landed anyway.
+// The blitters of the graphics layer, all in one place (their SIMD row loops in BlitKernels.cpp).
+// Each one clips its rectangles against every surface it touches before it looks at a pixel, so
+// any rectangle, any position and any surface (empty ones included) is safe: what lies outside a
+// buffer is simply left out. The source rectangle keeps its place relative to the destination
+// point: the part of it that hangs off the source surface is not drawn, the rest lands where it
+// would have landed anyway.
 //
 // Pixels are XRGB8888; the X byte is ignored on reading and written as 0 by the blending paths.
 //

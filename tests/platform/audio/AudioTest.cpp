@@ -120,4 +120,4 @@ TEST_P(AudioTest, NothingLoadsWhileClosedAndHandlesOutliveTheOutput)
 INSTANTIATE_TEST_SUITE_P(Backends, AudioTest,
                          ::testing::Values(Backend{"Mixer", [] { return std::make_unique<CMixerAudio>(); }},
                                            Backend{"Null", [] { return std::make_unique<CNullAudio>(); }}),
-                         [](const ::testing::TestParamInfo<Backend>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Backend>& tested) { return tested.param.name; });

@@ -57,10 +57,10 @@ TEST(LocalTime, RepeatedHourIsDecidedByTheDate)
     // 01:30 on 2023-11-05 happens twice in US Eastern: first in daylight time (05:30 UTC), then
     // in standard time (06:30 UTC). The calendar fields alone cannot tell them apart.
     ScopedZone z(kEastern);
-    const int64_t daylight = 1699162200, standard = 1699165800;
-    const int64_t a = LocalSecondsOf(daylight), b = LocalSecondsOf(standard);
+    const int64_t summer = 1699162200, standard = 1699165800;
+    const int64_t a = LocalSecondsOf(summer), b = LocalSecondsOf(standard);
     EXPECT_EQ(a, b);
-    EXPECT_TRUE(a == daylight || a == standard) << a;
+    EXPECT_TRUE(a == summer || a == standard) << a;
 }
 
 TEST(LocalTime, BeforeTheYear1900GivesZero)
