@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/WString.h"
 #include "platform/clock/Clock.h"
 #include "platform/gfx/Display.h"
 #include "platform/sys/SingleInstance.h"
@@ -17,32 +18,6 @@ constexpr uint32_t kMissingLibrary = 0xC8660130u;
 constexpr uint32_t kPumpTimeoutMs = 250;
 constexpr uint32_t kThreadSettleMs = 100;
 constexpr size_t kErrorCapacity = 260;
-
-std::string ToUtf8(const char16_t* text)
-{
-    std::string out;
-    for (; *text; ++text) {
-        uint32_t c = *text;
-        if (c >= 0xD800 && c < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (*++text - 0xDC00);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 }  // namespace
 
 CAppShell* RunningApp() { return runningApp.load(); }
@@ -219,7 +194,7 @@ void CAppShell::PumpUntilFrameThreadEnds()
 void CAppShell::ShowErrorText(bool inBox)
 {
     if (!errorText_[0]) return;
-    const std::string text = ToUtf8(errorText_);
+    const std::string text = CWString(errorText_).ToUtf8();
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     if (inBox && presenter_) presenter_->ShowError(text);

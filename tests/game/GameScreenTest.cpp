@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "anim/ScoreFlightAction.h"
 #include "anim/TimeBarAction.h"
 #include "game/GameLog.h"
 #include "game/GameFixture.h"
@@ -493,3 +494,16 @@ TEST_F(GameScreenTest, ATournamentGameLogsItsLevelsAndSeedsWithTheTournamentsOff
     EXPECT_EQ(game->gameLog->At(1).value, static_cast<int32_t>(seedTick % 16000 + 100000));
 }
 }  // namespace
+
+TEST_F(GameScreenTest, DestroyingTheScreenWithABonusInFlightPaysNothing)
+{
+    // The action list outlives the game screen's own part; a flight landing then would pay a
+    // destroyed game.
+    StartFirstLevel();
+    game->ShowBonus(5000);
+    ASSERT_GT(game->scoreFlight->flights.Count(), 0);
+    int landed = 0;
+    game->scoreFlight->onLanded = [&landed](int32_t) { ++landed; };
+    ScreenRegistry::DestroyAll();
+    EXPECT_EQ(landed, 0);
+}
