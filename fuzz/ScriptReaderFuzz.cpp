@@ -1,12 +1,11 @@
 // The headless script reader: any text, line by line, through the line parser and every command
 // the game registers, against a context whose time runs out after a bounded amount. Files are
-// written only by name inside a scratch folder: a "shot" or "dump" naming a path is parsed but not
-// run, so the fuzzer never writes outside it.
-#include <unistd.h>
-
+// written only inside a scratch folder of each input: a "shot" or "dump" naming a path is parsed
+// but not run, and a plain name is taken as one in that folder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -50,16 +49,24 @@ private:
     bool stopped_ = false;
 };
 
-const std::string& Scratch()
-{
-    static const std::string folder = [] {
-        std::string pattern = "/tmp/quillo-fuzz-script-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        std::atexit([] { rmdir(Scratch().c_str()); });
-        return pattern;
-    }();
-    return folder;
-}
+// A folder of its own for each input, removed with what was written into it.
+class CScratch {
+public:
+    CScratch()
+    {
+        path_ = "/tmp/quillo-fuzz-script-XXXXXX";
+        if (!mkdtemp(path_.data())) std::abort();
+    }
+    ~CScratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 bool WritesAFile(const std::string& name) { return name == "shot" || name == "dump"; }
 
@@ -79,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
 
     CFuzzContext ctx(app, clock, presenter);
+    const CScratch scratch;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::string line, name;
     while (!ctx.Stopped() && !ctx.ProgramEnded() && std::getline(in, line)) {
@@ -86,12 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!CScriptDriver::ParseLine(line, name, args)) continue;
         if (WritesAFile(name) && !args.rest.empty()) {
             if (args.rest.find('/') != std::string::npos) continue;
-            args.rest = Scratch() + "/" + args.rest;
+            args.rest = scratch.Path() + "/" + args.rest;
         }
         const ScriptResult result = driver->Execute(ctx, name, args);
         if (result.status < 0 || result.status > 3 || (result.status != 0 && result.reason.empty())) std::abort();
-        // Keeps the scratch folder from filling up over millions of runs.
-        if (WritesAFile(name) && result.status == 0) unlink(args.rest.c_str());
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "http/ConnectionQueue.h"
@@ -55,13 +56,8 @@ void CHttpServer::Route()
                                                                httplib::Response& res,
                                                                const httplib::ContentReader& read) {
         std::string body;
-        bool whole = read([&body](const char* data, size_t size) {
-            body.append(data, size);
-            return body.size() <= kMaxBody;
-        });
-        uint64_t declared = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
-        if (!whole) {
-            res.status = body.size() > kMaxBody || declared > kMaxBody ? 413 : 400;
+        if (int refused = ReadBody(req, read, body)) {
+            res.status = refused;
             res.set_header("Connection", "close");
             return;
         }
@@ -79,6 +75,23 @@ void CHttpServer::Route()
             res.status = 500;
             res.set_content("STATE=SERVER_ERROR%", "text/plain; charset=utf-8");
         });
+}
+
+int CHttpServer::ReadBody(const httplib::Request& req, const httplib::ContentReader& read,
+                          std::string& body)
+{
+    // httplib's time-out is per read, so a client trickling bytes would never meet it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kBodySeconds);
+    bool late = false;
+    bool whole = read([&](const char* data, size_t size) {
+        body.append(data, size);
+        late = std::chrono::steady_clock::now() > deadline;
+        return body.size() <= kMaxBody && !late;
+    });
+    if (whole) return 0;
+    if (late) return 408;
+    uint64_t declared = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+    return body.size() > kMaxBody || declared > kMaxBody ? 413 : 400;
 }
 
 bool CHttpServer::Bind(const std::string& host, int port, std::string& error)

@@ -2,7 +2,8 @@
 // CHttpServer: the HTTP front of quillo-server on cpp-httplib. POST /kevor/kvGamePort.jsp goes
 // to the game-port handler, GET / to the status page, every other path is 404. Limits: a body
 // over kMaxBody gets 413, reads and writes time out, idle keep-alive connections close, and at
-// most `threads` connections are served with as many again waiting (CConnectionQueue).
+// most `threads` connections are served with as many again waiting (CConnectionQueue). A body
+// must arrive whole within kBodySeconds (408), however slowly its bytes trickle.
 //
 // Threads: Run blocks on the calling thread until Stop, which any thread (a signal watcher)
 // may call; Run returns once the requests in flight have been answered.
@@ -14,6 +15,8 @@
 
 namespace httplib {
 class Server;
+struct Request;
+class ContentReader;
 }
 class CConnectionQueue;
 class CStatusPage;
@@ -23,6 +26,7 @@ public:
     static constexpr size_t kMaxBody = 64 * 1024;
     static constexpr int kTimeoutSeconds = 5;
     static constexpr size_t kMaxRequestsPerConnection = 10000;
+    static constexpr int kBodySeconds = 10;  // a whole request body, however it trickles in
 
     CHttpServer(CGamePortHandler& handler, CStatusPage& page, size_t threads);
     ~CHttpServer();
@@ -37,6 +41,9 @@ public:
 
 private:
     void Route();
+    // Reads the game-port body within the limits: 0, or the HTTP status that refuses it.
+    static int ReadBody(const httplib::Request& req, const httplib::ContentReader& read,
+                        std::string& body);
 
     CGamePortHandler& handler_;
     CStatusPage& page_;

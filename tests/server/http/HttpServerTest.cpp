@@ -149,6 +149,27 @@ TEST_F(HttpServerTest, SlowClientsAreDroppedAndDoNotHoldOthersUp)
     close(trickle);
 }
 
+TEST_F(HttpServerTest, ABodyTrickledInPastItsDeadlineIsRefused)
+{
+    int s = Connect(server->Port());
+    ASSERT_GE(s, 0);
+    SendAll(s, "POST /kevor/kvGamePort.jsp HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n");
+    // One byte a second keeps every read within its time-out; the whole body takes too long.
+    auto start = std::chrono::steady_clock::now();
+    bool answered = false;
+    for (int i = 0; i < 30 && !answered; ++i) {
+        if (send(s, "a", 1, MSG_NOSIGNAL) != 1) break;
+        pollfd p{s, POLLIN, 0};
+        answered = poll(&p, 1, 1000) > 0;
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const std::string answer = ReadToClose(s, 5);
+    close(s);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 408")) << answer;
+    EXPECT_EQ(answer.find("<still open>"), std::string::npos) << answer;
+    EXPECT_LT(waited, std::chrono::seconds(13));
+}
+
 TEST_F(HttpServerTest, SigtermFinishesTheRequestInFlight)
 {
     const std::string body = "login=alice&pass=secret&cmd=getTourList&productid=16";
