@@ -151,12 +151,23 @@ void Sdl(benchmark::State& state, Mode mode, int w, int h)
     state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void Memcpy(benchmark::State& state)
+// A frame copied with memcpy, the limit a plain blit is held against. Where the two frames lie
+// matters: with the destination 16 bytes past the source modulo 4 KiB (two vectors allocated one
+// after the other often land so), every load of the copy waits on a store to the same place in
+// a page (4K aliasing) and the copy is ten times slower. The limit uses two frames half a page
+// apart, as two surfaces usually are; the aliased placing is kept beside it to show the effect.
+void Memcpy(benchmark::State& state, size_t apartModPage)
 {
-    std::vector<uint32_t> from(320 * 240, 0x123456), to(320 * 240);
+    constexpr size_t kFrame = 320 * 240 * 4;
+    constexpr size_t kPage = 4096;
+    std::vector<uint8_t> memory(2 * kFrame + 3 * kPage);
+    uint8_t* from = memory.data() + (kPage - reinterpret_cast<uintptr_t>(memory.data()) % kPage);
+    uint8_t* to = from + kFrame + kPage + apartModPage;
+    std::memset(from, 0x56, kFrame);
+    std::memset(to, 0, kFrame);
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), to.size() * sizeof(uint32_t));
-        benchmark::DoNotOptimize(to.data());
+        std::memcpy(to, from, kFrame);
+        benchmark::DoNotOptimize(to);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 320 * 240);
@@ -178,7 +189,8 @@ const int kRegistered = [] {
             benchmark::RegisterBenchmark((base + "/ours").c_str(), Ours, m.mode, s.w, s.h);
             benchmark::RegisterBenchmark((base + "/sdl").c_str(), Sdl, m.mode, s.w, s.h);
         }
-    benchmark::RegisterBenchmark("memcpy/320x240", Memcpy);
+    benchmark::RegisterBenchmark("memcpy/320x240", Memcpy, 2048);
+    benchmark::RegisterBenchmark("memcpy/320x240/aliased", Memcpy, 16);
     return 0;
 }();
 

@@ -62,7 +62,12 @@ CGameScreen::~CGameScreen()
 {
     // The clock borrows its labels, so it must go before the elements do.
     DropTimers();
-    if (scoreFlight) scoreFlight->Release(true);
+    if (scoreFlight) {
+        // The action list finishes the flight after this part of the screen is gone; landing a
+        // bonus then would pay it to a destroyed game.
+        scoreFlight->Discard();
+        scoreFlight->Release(true);
+    }
 }
 
 // Resources and layout
