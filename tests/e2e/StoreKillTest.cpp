@@ -119,7 +119,9 @@ TEST(StoreKill, OptionsKilledWhileStoringKeepTheSettingsWhole)
     OpenGameStore(dir);
     Settings last = ReadSettings();
     platform::CloseStore();
-    for (int kill = 0; kill < 24 && !HasFailure(); ++kill) {
+    // A loaded machine can slow the game so that a run of kills all fall between writes; more
+    // kills follow then, within a bound.
+    for (int kill = 0; (kill < 24 || changed == 0) && kill < 96 && !HasFailure(); ++kill) {
         {
             CGameBot bot(dir);
             ASSERT_TRUE(bot.Cmd("until-screen 1 10000")) << bot.Last();

@@ -163,7 +163,8 @@ TEST_F(HttpServerTest, ABodyTrickledInPastItsDeadlineIsRefused)
         answered = poll(&p, 1, 1000) > 0;
     }
     const auto waited = std::chrono::steady_clock::now() - start;
-    const std::string answer = ReadToClose(s, 5);
+    // The refused connection ends by the keep-alive time-out at the latest (5 s).
+    const std::string answer = ReadToClose(s, 10);
     close(s);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 408")) << answer;
     EXPECT_EQ(answer.find("<still open>"), std::string::npos) << answer;
