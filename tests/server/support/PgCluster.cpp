@@ -83,6 +83,8 @@ CPgCluster* CPgCluster::Get()
 
 const std::string& CPgCluster::Why() { return g_why; }
 
+bool CPgCluster::NotInstalled() { return FindBin().empty(); }
+
 bool CPgCluster::Start(std::string& why)
 {
     bin_ = FindBin();

@@ -14,6 +14,8 @@ public:
     // not start (`Why` says which).
     static CPgCluster* Get();
     static const std::string& Why();
+    // True when PostgreSQL is not installed at all: the one case in which its tests skip.
+    static bool NotInstalled();
 
     // A new, empty database on the cluster; its URL.
     std::string NewDatabase();
@@ -36,7 +38,11 @@ private:
 
 }  // namespace servertest
 
-// In a test body: skips the test when no cluster can be had.
+// In a test body: skips the test when PostgreSQL is not installed, fails it when an installed
+// PostgreSQL could not start a cluster (so a broken set-up never passes as skipped).
 #define REQUIRE_PG_CLUSTER(cluster)                                                   \
     servertest::CPgCluster* cluster = servertest::CPgCluster::Get();                  \
-    if (!cluster) GTEST_SKIP() << "PostgreSQL: " << servertest::CPgCluster::Why()
+    if (!cluster && servertest::CPgCluster::NotInstalled())                           \
+        GTEST_SKIP() << "PostgreSQL: " << servertest::CPgCluster::Why();             \
+    if (!cluster) FAIL() << "PostgreSQL is installed but its cluster did not start: "  \
+                         << servertest::CPgCluster::Why()
