@@ -23,6 +23,7 @@ size_t ReadLevel(const std::vector<net::GameLogEntry>& e, size_t at, int64_t pre
     int64_t paused = 0, pausedAt = -1, last = 0;  // pause times count from the level's start
     size_t i = at + 2;
     for (; i < e.size() && e[i].code != rules::kLogLevelEnd; ++i) {
+        if (e[i].code == rules::kLogDrop) continue;
         int64_t t = e[i].value;
         bool pause = e[i].code == rules::kLogPause;
         if ((!pause && e[i].code != rules::kLogResume) || t < last || pause != (pausedAt < 0))
