@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sodium.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,9 +19,14 @@
 #include "auth/Authenticator.h"
 #include "auth/PasswordHash.h"
 #include "http/GamePortHandler.h"
+#include "http/AccessLog.h"
 #include "http/HttpServer.h"
 #include "http/ProtocolText.h"
+#include "http/Router.h"
+#include "http/ServerMetrics.h"
+#include "http/ServerRoutes.h"
 #include "http/StatusPage.h"
+#include "http/WorkPool.h"
 #include "net/NumberText.h"
 #include "store/Database.h"
 
@@ -51,6 +57,25 @@ bool SplitListen(const std::string& listen, std::string& host, int& port)
         return false;
     port = std::stoi(digits);
     return port <= 65535;
+}
+
+size_t Cores()
+{
+    unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 2 : n;
+}
+
+// Every connection is a descriptor: take what the hard limit allows, keeping some for files.
+size_t RaiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return static_cast<size_t>(limit.rlim_cur);
 }
 
 // Stops `server` on SIGINT or SIGTERM. The signals are blocked in every thread (the caller
@@ -99,7 +124,11 @@ private:
 struct CServerCli::Options {
     std::string db;
     std::string listen = "127.0.0.1:8080";
-    size_t threads = 64;
+    size_t threads = 0;     // database workers; 0: twice the cores, at most 64
+    size_t ioThreads = 0;   // 0: the cores
+    size_t queue = 1024;
+    size_t maxConnections = 10000;
+    bool accessLog = true;
     std::string name, alias, title, start = "now";
     int days = 0;
     int64_t seed = -1;
@@ -127,9 +156,17 @@ int CServerCli::Run(int argc, char** argv)
 
     CLI::App* serve = app.add_subcommand("serve", "Answer the game on HTTP until SIGTERM/SIGINT");
     serve->add_option("--listen", o.listen, "HOST:PORT (port 0: any free port)")->capture_default_str();
-    serve->add_option("--threads", o.threads, "connections served at once")
-        ->check(CLI::Range(1, 1024))
+    serve->add_option("--threads", o.threads, "database workers (default: twice the cores, at most 64)")
+        ->check(CLI::Range(1, 1024));
+    serve->add_option("--io-threads", o.ioThreads, "threads that own the connections (default: the cores)")
+        ->check(CLI::Range(1, 256));
+    serve->add_option("--queue", o.queue, "requests waiting for a worker before SERVER_BUSY")
+        ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
+    serve->add_option("--max-connections", o.maxConnections, "open connections; past it the oldest idle one closes")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    serve->add_flag("!--no-access-log", o.accessLog, "no line per request on standard error");
 
     CLI::App* user = app.add_subcommand("user", "Manage players");
     user->require_subcommand(1);
@@ -215,15 +252,35 @@ int CServerCli::Serve(const Options& o)
     CAuthenticator auth;
     CGamePortHandler handler(*db, auth, Now);
     CStatusPage page(*db, Now);
-    CHttpServer server(handler, page, o.threads);
+    CServerMetrics metrics;
+    CRouter router;
+    CServerRoutes::Add(router, handler, page, *db, metrics);
+    CWorkPool work(o.threads ? o.threads : std::min<size_t>(2 * Cores(), 64), o.queue);
+    HttpLimits limits;
+    // Leave descriptors for the database, its side files and the listening socket.
+    limits.maxConnections = std::min(o.maxConnections, RaiseDescriptorLimit() - std::min<size_t>(256, RaiseDescriptorLimit() / 2));
+    CAccessLog log(o.accessLog);
+    CHttpServer server(router, work, metrics, log, o.ioThreads ? o.ioThreads : Cores(), limits);
+    metrics.AddGauges([&server, &work] {
+        return std::vector<CServerMetrics::Gauge>{
+            {"quillo_open_connections", "Open client connections.", double(server.OpenConnections())},
+            {"quillo_work_queue_depth", "Requests waiting for a database worker.", double(work.Queued())},
+            {"quillo_work_busy", "Database workers at work.", double(work.Busy())},
+        };
+    });
     std::string error;
     if (!server.Bind(host, port, error)) {
         err_ << "quillo-server: " << error << "\n";
         return 1;
     }
     out_ << "quillo-server: listening on " << host << ":" << server.Port() << std::endl;
-    CSignalWatch watch(server);
-    bool ok = server.Run();
+    bool ok = false;
+    {
+        CSignalWatch watch(server);
+        ok = server.Run();
+    }
+    // The jobs still queued answer into closed connections; they must end before the server.
+    work.Stop();
     out_ << "quillo-server: stopped" << std::endl;
     return ok ? 0 : 1;
 }
