@@ -573,7 +573,10 @@ bool CSqliteStore::EnterScope()
 {
     // A transaction that cannot begin still counts as a scope, doomed from the start: the
     // routines called inside it must fail rather than commit one by one.
-    if (depth_ == 0) doomed_ = Step(kBegin) != SQLITE_DONE;
+    if (depth_ == 0) {
+        doomed_ = Step(kBegin) != SQLITE_DONE;
+        changesAtBegin_ = sqlite3_total_changes64(db_);
+    }
     ++depth_;
     return !doomed_;
 }
@@ -597,9 +600,12 @@ bool CSqliteStore::LeaveScope(bool commit)
     assert(depth_ > 0 && "LeaveScope without EnterScope");
     if (!commit) doomed_ = true;
     if (--depth_ > 0) return !doomed_;
-    // Every transaction carries the seal, so the log shows which store it belongs to.
-    const bool ok = !doomed_ && !faulted_ && !sqlite3_get_autocommit(db_) && Seal() && Step(kCommit) == SQLITE_DONE;
-    if (ok) ++seal_.serial;
+    // Every transaction that writes carries the seal, so the log shows which store it belongs
+    // to; one that only read leaves the file alone.
+    const bool wrote = sqlite3_total_changes64(db_) != changesAtBegin_;
+    const bool ok = !doomed_ && !faulted_ && !sqlite3_get_autocommit(db_) && (!wrote || Seal()) &&
+                    Step(kCommit) == SQLITE_DONE;
+    if (ok && wrote) ++seal_.serial;
     // A failed COMMIT can leave the transaction open; an error inside it may have closed it.
     if (!sqlite3_get_autocommit(db_)) Step(kRollback);
     doomed_ = false;

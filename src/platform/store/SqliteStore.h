@@ -93,6 +93,7 @@ private:
     bool doomed_ = false;
     bool faulted_ = false;
     bool writeFailed_ = false;
+    int64_t changesAtBegin_ = 0;
     StoreSeal seal_;
 };
 

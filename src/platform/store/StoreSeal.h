@@ -3,8 +3,8 @@
 //
 // Contract:
 // - Every store holds one seal: a random identity made when the store is created and a serial
-//   that every committed transaction raises by one, so each transaction in the log carries a
-//   copy of the seal in one of its pages.
+//   that every committed transaction that writes raises by one, so each transaction in the log
+//   carries a copy of the seal in one of its pages.
 // - CheckWriteAheadLog reads a log the way SQLite's recovery would (header checksum, salts,
 //   the checksum chain, commit frames) without opening it through SQLite, and says whether the
 //   transactions SQLite would replay are this store's: each carries the identity, and their

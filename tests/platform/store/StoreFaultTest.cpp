@@ -29,12 +29,17 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-// Every file in the folder with its bytes (folders as "(folder)").
+// Every file in the folder with its size and a hash of its bytes (folders as "(folder)"), short
+// enough to print.
 std::map<std::string, std::string> Snapshot(const std::string& dir)
 {
     std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        files[entry.path().filename()] = entry.is_directory() ? "(folder)" : ReadTextFile(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string bytes = entry.is_directory() ? "" : ReadTextFile(entry.path());
+        files[entry.path().filename()] = entry.is_directory() ? "(folder)"
+                                                              : std::to_string(bytes.size()) + " bytes, hash " +
+                                                                    std::to_string(std::hash<std::string>{}(bytes));
+    }
     return files;
 }
 
