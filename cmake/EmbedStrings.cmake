@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Turns resources/strings ("ID<TAB>text" per line, # comments) into a C++ table.
 file(STRINGS ${IN} lines ENCODING UTF-8)
 set(body "")

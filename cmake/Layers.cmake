@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game's layers, one static library each (quillo_layer_<name>), built from every .cpp in its
 # folders under src/, so a new file in an existing folder needs no edit here.
 #

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
 #include <atomic>
@@ -13,9 +14,14 @@
 #include "auth/PasswordHash.h"
 #include "cli/TourCommands.h"
 #include "cli/UserCommands.h"
+#include "http/AccessLog.h"
 #include "http/GamePortHandler.h"
 #include "http/HttpServer.h"
+#include "http/Router.h"
+#include "http/ServerMetrics.h"
+#include "http/ServerRoutes.h"
 #include "http/StatusPage.h"
+#include "http/WorkPool.h"
 #include "store/Database.h"
 
 namespace {
@@ -36,6 +42,25 @@ bool SplitListen(const std::string& listen, std::string& host, int& port)
         return false;
     port = std::stoi(digits);
     return port <= 65535;
+}
+
+size_t Cores()
+{
+    unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 2 : n;
+}
+
+// Every connection is a descriptor: take what the hard limit allows, keeping some for files.
+size_t RaiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return static_cast<size_t>(limit.rlim_cur);
 }
 
 // Stops `server` on SIGINT or SIGTERM. The signals are blocked in every thread (the caller
@@ -83,7 +108,11 @@ private:
 
 struct CServerCli::ServeOptions {
     std::string listen = "127.0.0.1:8080";
-    size_t threads = 64;
+    size_t threads = 0;     // database workers; 0: twice the cores, at most 64
+    size_t ioThreads = 0;   // 0: the cores
+    size_t queue = 1024;
+    size_t maxConnections = 10000;
+    bool accessLog = true;
 };
 
 int CServerCli::Run(int argc, char** argv)
@@ -96,9 +125,17 @@ int CServerCli::Run(int argc, char** argv)
 
     CLI::App* serve = app.add_subcommand("serve", "Answer the game on HTTP until SIGTERM/SIGINT");
     serve->add_option("--listen", o.listen, "HOST:PORT (port 0: any free port)")->capture_default_str();
-    serve->add_option("--threads", o.threads, "connections served at once")
-        ->check(CLI::Range(1, 1024))
+    serve->add_option("--threads", o.threads, "database workers (default: twice the cores, at most 64)")
+        ->check(CLI::Range(1, 1024));
+    serve->add_option("--io-threads", o.ioThreads, "threads that own the connections (default: the cores)")
+        ->check(CLI::Range(1, 256));
+    serve->add_option("--queue", o.queue, "requests waiting for a worker before SERVER_BUSY")
+        ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
+    serve->add_option("--max-connections", o.maxConnections, "open connections; past it the oldest idle one closes")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    serve->add_flag("!--no-access-log", o.accessLog, "no line per request on standard error");
 
     CUserCommands users(context_);
     users.Register(app);
@@ -135,7 +172,22 @@ int CServerCli::Serve(const ServeOptions& o)
     CAuthenticator auth;
     CGamePortHandler handler(*db, auth, CAdminContext::Now);
     CStatusPage page(*db, CAdminContext::Now);
-    CHttpServer server(handler, page, o.threads);
+    CServerMetrics metrics;
+    CRouter router;
+    CServerRoutes::Add(router, handler, page, *db, metrics);
+    CWorkPool work(o.threads ? o.threads : std::min<size_t>(2 * Cores(), 64), o.queue);
+    HttpLimits limits;
+    // Leave descriptors for the database, its side files and the listening socket.
+    limits.maxConnections = std::min(o.maxConnections, RaiseDescriptorLimit() - std::min<size_t>(256, RaiseDescriptorLimit() / 2));
+    CAccessLog log(o.accessLog);
+    CHttpServer server(router, work, metrics, log, o.ioThreads ? o.ioThreads : Cores(), limits);
+    metrics.AddGauges([&server, &work] {
+        return std::vector<CServerMetrics::Gauge>{
+            {"quillo_open_connections", "Open client connections.", double(server.OpenConnections())},
+            {"quillo_work_queue_depth", "Requests waiting for a database worker.", double(work.Queued())},
+            {"quillo_work_busy", "Database workers at work.", double(work.Busy())},
+        };
+    });
     std::string error;
     if (!server.Bind(host, port, error)) {
         context_.Error() << error << "\n";
@@ -144,8 +196,13 @@ int CServerCli::Serve(const ServeOptions& o)
     const bool v6 = host.find(':') != std::string::npos;
     context_.out << "quillo-server: listening on " << (v6 ? "[" + host + "]" : host) << ":" << server.Port()
                  << std::endl;
-    CSignalWatch watch(server);
-    bool ok = server.Run();
+    bool ok = false;
+    {
+        CSignalWatch watch(server);
+        ok = server.Run();
+    }
+    // The jobs still queued answer into closed connections; they must end before the server.
+    work.Stop();
     context_.out << "quillo-server: stopped" << std::endl;
     return ok ? 0 : 1;
 }

@@ -19,16 +19,35 @@ constexpr size_t kMaxNumber = 20;
 // know for a failed request.
 constexpr char kStateBadRequest[] = "BAD_REQUEST";
 constexpr char kStateServerError[] = "SERVER_ERROR";
+constexpr char kStateServerBusy[] = "SERVER_BUSY";
 
 // Written by hand: the writer refuses any value holding a key word, and USER_NO_ALIAS does.
 // The game reads STATE first, so that ALIAS inside it is never taken for a field.
 HttpReply StateReply(std::string_view state, int status = 200)
 {
-    return {status, std::string(net::kStateKey) + "=" + std::string(state) + net::kFieldTerminator};
+    HttpReply reply;
+    reply.status = status;
+    reply.body = std::string(net::kStateKey) + "=" + std::string(state) + net::kFieldTerminator;
+    reply.state = state;
+    return reply;
 }
 
 HttpReply BadRequest() { return StateReply(kStateBadRequest, 400); }
-HttpReply ServerError() { return StateReply(kStateServerError, 500); }
+
+HttpReply ServerError(std::string reason)
+{
+    HttpReply reply = StateReply(kStateServerError, 500);
+    reply.reason = std::move(reason);
+    return reply;
+}
+
+HttpReply OkReply(std::string body)
+{
+    HttpReply reply;
+    reply.body = std::move(body);
+    reply.state = net::kStateOk;
+    return reply;
+}
 
 std::string Days(double days) { return net::DaysText(days); }
 
@@ -64,11 +83,23 @@ CGamePortHandler::CGamePortHandler(CDatabase& db, CAuthenticator& auth, Clock cl
 {
 }
 
+HttpReply CGamePortHandler::Busy()
+{
+    HttpReply reply = StateReply(kStateServerBusy, 503);
+    reply.command = "gameport";
+    reply.reason = "work queue full";
+    return reply;
+}
+
 HttpReply CGamePortHandler::Handle(std::string_view body, std::string_view clientAddress)
 {
     CFormRequest form;
-    if (form.Parse(body) != CFormRequest::Status::Ok) return BadRequest();
-    return Dispatch(form, clientAddress);
+    HttpReply reply = form.Parse(body) == CFormRequest::Status::Ok ? Dispatch(form, clientAddress) : BadRequest();
+    // Only names of our own reach the log and the metrics, never text the client chose.
+    const std::string* cmd = form.Find(net::kCmdParam);
+    bool known = cmd && (*cmd == net::kGetTourList || *cmd == net::kSetTourGame || *cmd == net::kGetTourTable);
+    reply.command = known ? *cmd : "invalid";
+    return reply;
 }
 
 HttpReply CGamePortHandler::Dispatch(const CFormRequest& form, std::string_view clientAddress)
@@ -91,21 +122,21 @@ std::optional<HttpReply> CGamePortHandler::Open(CDatabase::Mode mode, const Requ
                                                 UserRow& user)
 {
     txn = db_.Begin(mode);
-    if (!txn) return ServerError();
+    if (!txn) return ServerError("no database connection");
     switch (auth_.Login(*txn, r.login, r.password, r.clientAddress, r.now, user)) {
     case LoginOutcome::Ok: return std::nullopt;
     case LoginOutcome::Failed: return StateReply(net::kStateLoginFailed);
     case LoginOutcome::Locked: return StateReply(net::kStateUserLocked);
     case LoginOutcome::Error: break;
     }
-    return ServerError();
+    return ServerError("the user could not be read");
 }
 
 std::optional<HttpReply> CGamePortHandler::FindBegunTour(CDbTransaction& txn, int64_t id,
                                                          int64_t now, TourRow& tour)
 {
     DbStatus found = txn.FindTour(id, tour);
-    if (found == DbStatus::Failed) return ServerError();
+    if (found == DbStatus::Failed) return ServerError("the tournament could not be read");
     if (found == DbStatus::NotFound || tour.start > now) return StateReply(net::kStateTourUnavailable);
     return std::nullopt;
 }
@@ -118,7 +149,7 @@ HttpReply CGamePortHandler::TourList(const Request& r)
     if (user.alias.empty()) return StateReply(net::kStateUserNoAlias);
     std::vector<TourRow> tours;
     if (txn->ListTours(r.now, tours) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
-        return ServerError();
+        return ServerError("the tournaments could not be read");
     net::CRecordWriter reply;
     for (const TourRow& t : tours)
         reply.AddRecord({std::to_string(t.id), t.title, "-", Days(t.days),
@@ -126,7 +157,7 @@ HttpReply CGamePortHandler::TourList(const Request& r)
                          std::to_string(t.seed)});
     reply.AddField(net::kStateKey, net::kStateOk);
     reply.AddField(net::kAliasKey, user.alias);
-    return {200, reply.Text()};
+    return OkReply(reply.Text());
 }
 
 HttpReply CGamePortHandler::TourGame(const Request& r, const CFormRequest& form)
@@ -148,7 +179,7 @@ HttpReply CGamePortHandler::TourGame(const Request& r, const CFormRequest& form)
         return StateReply(net::kStateGameInvalid);
     ResultRow result{tour.id, user.id, static_cast<uint32_t>(score), days, *log};
     if (txn->SaveBestResult(result) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
-        return ServerError();
+        return ServerError("the result could not be stored");
     return StateReply(net::kStateOk);
 }
 
@@ -163,10 +194,10 @@ HttpReply CGamePortHandler::TourTable(const Request& r, const CFormRequest& form
     std::vector<TableRow> rows;
     if (auto early = FindBegunTour(*txn, tourId, r.now, tour)) return *early;
     if (txn->ReadTable(tour.id, tour.size, rows) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
-        return ServerError();
+        return ServerError("the table could not be read");
     net::CRecordWriter reply;
     for (const TableRow& row : rows)
         reply.AddRecord({row.alias, std::to_string(row.score), Days(row.days)});
     reply.AddField(net::kStateKey, net::kStateOk);
-    return {200, reply.Text()};
+    return OkReply(reply.Text());
 }

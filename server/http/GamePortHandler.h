@@ -2,7 +2,8 @@
 // CGamePortHandler: the game-port page. From a decoded form to an answer in the game's
 // grammar: getTourList, setTourGame and getTourTable, each in one transaction. Every field is
 // length- and range-checked before use; a request that fails a check gets HTTP 400 and
-// STATE=BAD_REQUEST, which the game reads as a failed request. Thread-safe (it keeps nothing
+// STATE=BAD_REQUEST, which the game reads as a failed request; a database failure gets 500 and
+// STATE=SERVER_ERROR with the reason for the log. Thread-safe (it keeps nothing
 // between requests beyond what CAuthenticator caches).
 #include <cstdint>
 #include <functional>
@@ -12,14 +13,10 @@
 #include <string_view>
 
 #include "auth/Authenticator.h"
+#include "http/HttpReply.h"
 #include "store/Database.h"
 
 class CFormRequest;
-
-struct HttpReply {
-    int status = 200;
-    std::string body;
-};
 
 class CGamePortHandler {
 public:
@@ -30,7 +27,10 @@ public:
 
     CGamePortHandler(CDatabase& db, CAuthenticator& auth, Clock clock);
 
+    // The answer names its command (one of the three, or "invalid") and STATE for the log.
     HttpReply Handle(std::string_view body, std::string_view clientAddress);
+    // STATE=SERVER_BUSY with 503, for a request the server has no room for.
+    static HttpReply Busy();
 
 private:
     struct Request;

@@ -1,113 +1,563 @@
 #include "http/HttpServer.h"
 
-#include <httplib.h>
+// Boost 1.74's Asio uses std::exchange without including <utility> itself.
+#include <utility>
 
-#include <sys/socket.h>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 
 #include <chrono>
-#include <cstdlib>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
-#include "http/ConnectionQueue.h"
-#include "http/StatusPage.h"
-#include "net/GamePortNames.h"
+#include "http/Router.h"
+#include "http/ServerMetrics.h"
+#include "http/WorkPool.h"
+
+// Sections: the server's shared state; one connection; accepting and stopping.
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using ErrorCode = boost::system::error_code;
 
 namespace {
 
-// httplib listens with a backlog of 5, so a burst of clients connecting at once overflows the
-// kernel's accept queue and some of their first requests are lost. Listening again on the same
-// socket widens the queue (Linux keeps the socket and takes the new backlog).
-class CListeningServer : public httplib::Server {
-public:
-    void WidenBacklog(int backlog)
-    {
-        socket_t s = svr_sock_;
-        if (s != INVALID_SOCKET) ::listen(s, backlog);
-    }
-};
-
 constexpr int kBacklog = 1024;
+// After an answer that ends a connection the client may still be sending (a refused body):
+// read and drop that much for that long, so closing does not reset the answer away.
+constexpr size_t kLingerBytes = 1 << 20;
+constexpr auto kLinger = std::chrono::seconds(1);
+constexpr auto kStopPoll = std::chrono::milliseconds(50);
+
+int64_t Ticks() { return Clock::now().time_since_epoch().count(); }
+
+HttpReply Refusal(int status, const char* text, std::string reason)
+{
+    HttpReply r;
+    r.status = status;
+    r.body = std::string(text) + "\n";
+    r.close = true;
+    r.command = "refused";
+    r.reason = std::move(reason);
+    return r;
+}
 
 }  // namespace
 
-CHttpServer::CHttpServer(CGamePortHandler& handler, CStatusPage& page, size_t threads)
-    : handler_(handler), page_(page), threads_(threads), server_(std::make_unique<CListeningServer>())
+class CHttpSession;
+
+// ---------------------------------------------------------------------------------------------
+// The server's shared state
+// ---------------------------------------------------------------------------------------------
+
+class CHttpServer::CImpl {
+public:
+    CImpl(const CRouter& routes, CWorkPool& pool, CServerMetrics& counters, const CAccessLog& access,
+          size_t ioThreads, HttpLimits bounds)
+        : router(routes), work(pool), metrics(counters), log(access), limits(bounds),
+          ioThreads_(ioThreads < 1 ? 1 : ioThreads), acceptor_(ioc_), stopTimer_(ioc_)
+    {
+    }
+
+    bool Bind(const std::string& host, int port, std::string& error, int& bound);
+    bool Run();
+    void Stop();
+    bool Stopping() const { return stopping_.load(); }
+    Clock::time_point StopDeadlineForReads() const { return stopAt_ + limits.stopGrace; }
+    void Unregister(uint64_t id);
+    size_t OpenConnections() const;
+
+    const CRouter& router;
+    CWorkPool& work;
+    CServerMetrics& metrics;
+    const CAccessLog& log;
+    const HttpLimits limits;
+
+private:
+    void Accept();
+    void OnAccept(const ErrorCode& ec, tcp::socket socket);
+    // Closes the oldest idle connection; false when none is idle.
+    bool MakeRoom();
+    void BeginStop();
+    void WatchStop();
+
+    size_t ioThreads_;
+    asio::io_context ioc_;
+    tcp::acceptor acceptor_;
+    asio::steady_timer stopTimer_;
+    std::atomic<bool> stopping_{false};
+    Clock::time_point stopAt_;
+    mutable std::mutex sessionsMutex_;
+    std::unordered_map<uint64_t, std::weak_ptr<CHttpSession>> sessions_;
+    uint64_t nextId_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// One connection. Everything runs on the connection's strand (the socket's executor).
+// ---------------------------------------------------------------------------------------------
+
+class CHttpSession : public std::enable_shared_from_this<CHttpSession> {
+public:
+    CHttpSession(CHttpServer::CImpl& server, tcp::socket socket, uint64_t id, std::string address)
+        : server_(server), socket_(std::move(socket)), timer_(socket_.get_executor()), id_(id),
+          address_(std::move(address))
+    {
+    }
+
+    void Post(void (CHttpSession::*step)())
+    {
+        asio::post(socket_.get_executor(), [self = shared_from_this(), step] { (self.get()->*step)(); });
+    }
+    void Start() { WaitForRequest(); }
+    // The server stops: idle connections end now, requests being read get a short grace.
+    void Shutdown();
+    void CloseIfIdle()
+    {
+        if (state_ == State::Idle) Close();
+    }
+    // When this connection began waiting for its next request; 0 while it is not idle.
+    int64_t IdleSince() const { return idleSince_.load(); }
+
+private:
+    enum class State { Idle, Reading, Handling, Writing, Lingering, Closed };
+    using Parser = http::request_parser<http::string_body>;
+
+    void WaitForRequest();
+    void ReadHeader();
+    void OnHeader(const ErrorCode& ec);
+    void ReadBody();
+    void OnRead(const ErrorCode& ec);
+    void Dispatch();
+    void Answer(HttpReply reply);
+    void OnWritten(const ErrorCode& ec);
+    void Linger();
+    void Drain();
+    void Close();
+    void Arm(Clock::time_point deadline);
+    void Disarm();
+    void OnTimer(unsigned generation);
+    // The refusal a failed read deserves, or none when the connection just went away.
+    std::optional<HttpReply> ReadFailure(const ErrorCode& ec) const;
+
+    CHttpServer::CImpl& server_;
+    tcp::socket socket_;
+    asio::steady_timer timer_;
+    uint64_t id_;
+    std::string address_;
+    State state_ = State::Idle;
+    std::atomic<int64_t> idleSince_{0};
+    beast::flat_buffer buffer_;
+    std::optional<Parser> parser_;
+    std::shared_ptr<HttpRequest> request_;
+    http::response<http::string_body> response_;
+    std::vector<char> scratch_;
+    size_t drained_ = 0;
+    Clock::time_point started_;
+    Clock::time_point deadline_;
+    unsigned generation_ = 0;
+    bool timedOut_ = false;
+    bool keepAlive_ = false;
+    bool head_ = false;
+    unsigned version_ = 11;
+    std::string command_, logState_, reason_;
+};
+
+void CHttpSession::Arm(Clock::time_point deadline)
 {
-    server_->new_task_queue = [this] {
-        auto* queue = new CConnectionQueue(threads_, threads_);
-        queue_ = queue;
-        return queue;
+    deadline_ = deadline;
+    timer_.expires_at(deadline);
+    timer_.async_wait([self = shared_from_this(), generation = ++generation_](const ErrorCode& ec) {
+        if (!ec) self->OnTimer(generation);
+    });
+}
+
+void CHttpSession::Disarm()
+{
+    ++generation_;
+    timer_.cancel();
+}
+
+void CHttpSession::OnTimer(unsigned generation)
+{
+    if (generation != generation_) return;
+    switch (state_) {
+    case State::Reading:
+        // The pending read ends with an error; OnHeader/OnRead answer 408.
+        timedOut_ = true;
+        socket_.cancel();
+        break;
+    case State::Handling: break;
+    default: Close();
+    }
+}
+
+void CHttpSession::Shutdown()
+{
+    if (state_ == State::Idle) Close();
+    else if (state_ == State::Reading && server_.StopDeadlineForReads() < deadline_)
+        Arm(server_.StopDeadlineForReads());
+}
+
+void CHttpSession::WaitForRequest()
+{
+    if (server_.Stopping()) return Close();
+    state_ = State::Idle;
+    idleSince_ = Ticks();
+    if (buffer_.size() > 0) return ReadHeader();  // a pipelined request is here already
+    Arm(Clock::now() + server_.limits.idleTimeout);
+    socket_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](const ErrorCode& ec, size_t n) {
+        if (self->state_ != State::Idle) return;
+        self->buffer_.commit(n);
+        if (ec) return self->Close();
+        self->ReadHeader();
+    });
+}
+
+void CHttpSession::ReadHeader()
+{
+    state_ = State::Reading;
+    idleSince_ = 0;
+    started_ = Clock::now();
+    Clock::time_point deadline = started_ + server_.limits.requestDeadline;
+    if (server_.Stopping()) deadline = std::min(deadline, server_.StopDeadlineForReads());
+    Arm(deadline);
+    parser_.emplace();
+    parser_->header_limit(static_cast<uint32_t>(server_.limits.maxHeaderBytes));
+    parser_->body_limit(server_.limits.maxBody);
+    http::async_read_header(socket_, buffer_, *parser_,
+                            [self = shared_from_this()](const ErrorCode& ec, size_t) { self->OnHeader(ec); });
+}
+
+std::optional<HttpReply> CHttpSession::ReadFailure(const ErrorCode& ec) const
+{
+    if (timedOut_) return Refusal(408, "Request Timeout", "");
+    if (ec == http::error::header_limit) return Refusal(431, "Request Header Fields Too Large", "");
+    if (ec == http::error::body_limit) return Refusal(413, "Payload Too Large", "");
+    if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == asio::error::connection_reset ||
+        ec == asio::error::operation_aborted || ec == http::error::partial_message)
+        return std::nullopt;
+    return Refusal(400, "Bad Request", "");
+}
+
+void CHttpSession::OnHeader(const ErrorCode& ec)
+{
+    if (state_ != State::Reading) return;
+    if (ec) {
+        if (auto refusal = ReadFailure(ec)) return Answer(std::move(*refusal));
+        return Close();
+    }
+    const auto& header = parser_->get();
+    if (static_cast<size_t>(std::distance(header.begin(), header.end())) > server_.limits.maxHeaderLines)
+        return Answer(Refusal(431, "Request Header Fields Too Large", ""));
+    if (beast::iequals(header[http::field::expect], "100-continue") && !parser_->is_done()) {
+        static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+        asio::async_write(socket_, asio::buffer(kContinue, sizeof kContinue - 1),
+                          [self = shared_from_this()](const ErrorCode& wrote, size_t) {
+                              if (self->state_ != State::Reading) return;
+                              if (wrote) return self->OnRead(wrote);
+                              self->ReadBody();
+                          });
+        return;
+    }
+    ReadBody();
+}
+
+void CHttpSession::ReadBody()
+{
+    if (parser_->is_done()) return Dispatch();
+    http::async_read(socket_, buffer_, *parser_,
+                     [self = shared_from_this()](const ErrorCode& ec, size_t) { self->OnRead(ec); });
+}
+
+void CHttpSession::OnRead(const ErrorCode& ec)
+{
+    if (state_ != State::Reading) return;
+    if (!ec) return Dispatch();
+    if (auto refusal = ReadFailure(ec)) return Answer(std::move(*refusal));
+    Close();
+}
+
+void CHttpSession::Dispatch()
+{
+    Disarm();
+    state_ = State::Handling;
+    http::request<http::string_body> message = parser_->release();
+    parser_.reset();
+    auto request = std::make_shared<HttpRequest>();
+    request->method = std::string(message.method_string());
+    request->SetTarget(std::string_view(message.target().data(), message.target().size()));
+    request->body = std::move(message.body());
+    request->clientAddress = address_;
+    for (const auto& field : message)
+        request->headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    keepAlive_ = message.keep_alive();
+    version_ = message.version();
+    head_ = message.method() == http::verb::head;
+    request_ = request;
+
+    const CRouter::Route* route = server_.router.Find(request->method, request->path, request->rest);
+    if (!route) {
+        HttpReply missing;
+        missing.status = 404;
+        missing.body = "Not Found\n";
+        missing.command = "not_found";
+        return Answer(std::move(missing));
+    }
+    command_ = route->path;
+    CRouter::Respond respond = [self = shared_from_this()](HttpReply reply) {
+        asio::post(self->socket_.get_executor(),
+                   [self, reply = std::move(reply)]() mutable { self->Answer(std::move(reply)); });
     };
-    server_->set_payload_max_length(kMaxBody);
-    server_->set_read_timeout(kTimeoutSeconds);
-    server_->set_write_timeout(kTimeoutSeconds);
-    server_->set_keep_alive_timeout(kTimeoutSeconds);
-    server_->set_keep_alive_max_count(kMaxRequestsPerConnection);
-    server_->set_tcp_nodelay(true);
-    Route();
+    if (route->runs == CRouter::Runs::OnIoThread) return route->handler(*request, std::move(respond));
+    if (!server_.work.TrySubmit([route, request, respond] { route->handler(*request, respond); }))
+        Answer(route->busy);
+}
+
+void CHttpSession::Answer(HttpReply reply)
+{
+    if (state_ == State::Closed || state_ == State::Writing || state_ == State::Lingering) return;
+    if (state_ == State::Reading) {
+        // Refused before it was read whole: the rest of the stream cannot be trusted.
+        Disarm();
+        keepAlive_ = false;
+        version_ = 11;
+        head_ = false;
+    }
+    state_ = State::Writing;
+    response_ = {};
+    response_.version(version_);
+    response_.result(static_cast<unsigned>(reply.status));
+    response_.set(http::field::content_type, reply.contentType);
+    for (const auto& [name, value] : reply.headers) response_.set(name, value);
+    keepAlive_ = keepAlive_ && !reply.close && !server_.Stopping();
+    response_.keep_alive(keepAlive_);
+    response_.body() = std::move(reply.body);
+    response_.prepare_payload();
+    if (head_) response_.body().clear();  // the length stays that of the GET answer
+    if (!reply.command.empty()) command_ = std::move(reply.command);
+    logState_ = std::move(reply.state);
+    reason_ = std::move(reply.reason);
+    Arm(Clock::now() + server_.limits.writeTimeout);
+    http::async_write(socket_, response_,
+                      [self = shared_from_this()](const ErrorCode& ec, size_t) { self->OnWritten(ec); });
+}
+
+void CHttpSession::OnWritten(const ErrorCode& ec)
+{
+    if (state_ != State::Writing) return;
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
+    int status = static_cast<int>(response_.result_int());
+    server_.log.Write(address_, command_, logState_, status, ms, reason_);
+    server_.metrics.Record(command_, logState_, status, ms);
+    request_.reset();
+    command_.clear();
+    timedOut_ = false;
+    if (ec) return Close();
+    if (keepAlive_) return WaitForRequest();
+    Linger();
+}
+
+void CHttpSession::Linger()
+{
+    state_ = State::Lingering;
+    ErrorCode ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    Arm(Clock::now() + kLinger);
+    scratch_.resize(16 * 1024);
+    Drain();
+}
+
+void CHttpSession::Drain()
+{
+    socket_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](const ErrorCode& ec, size_t n) {
+        if (self->state_ != State::Lingering) return;
+        self->drained_ += n;
+        if (ec || self->drained_ > kLingerBytes) return self->Close();
+        self->Drain();
+    });
+}
+
+void CHttpSession::Close()
+{
+    if (state_ == State::Closed) return;
+    state_ = State::Closed;
+    idleSince_ = 0;
+    Disarm();
+    ErrorCode ignored;
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+    server_.Unregister(id_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Accepting and stopping
+// ---------------------------------------------------------------------------------------------
+
+bool CHttpServer::CImpl::Bind(const std::string& host, int port, std::string& error, int& bound)
+{
+    const std::string where = host + ":" + std::to_string(port);
+    ErrorCode ec;
+    tcp::resolver resolver(ioc_);
+    auto found = resolver.resolve(host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec || found.empty()) {
+        error = "cannot listen on " + where + ": " + (ec ? ec.message() : "no such address");
+        return false;
+    }
+    tcp::endpoint endpoint = found.begin()->endpoint();
+    // Address reuse only lets a restart bind past old connections in TIME_WAIT; Linux still
+    // refuses a second listener on the port (there is no port sharing).
+    if (!acceptor_.open(endpoint.protocol(), ec) &&
+        !acceptor_.set_option(asio::socket_base::reuse_address(true), ec) &&
+        !acceptor_.bind(endpoint, ec) && !acceptor_.listen(kBacklog, ec)) {
+        bound = acceptor_.local_endpoint(ec).port();
+        if (!ec) return true;
+    }
+    error = "cannot listen on " + where + ": " + ec.message();
+    ErrorCode ignored;
+    acceptor_.close(ignored);
+    return false;
+}
+
+bool CHttpServer::CImpl::Run()
+{
+    if (!acceptor_.is_open()) return false;
+    Accept();
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < ioThreads_; ++i) threads.emplace_back([this] { ioc_.run(); });
+    ioc_.run();
+    for (std::thread& t : threads) t.join();
+    return true;
+}
+
+void CHttpServer::CImpl::Accept()
+{
+    acceptor_.async_accept(asio::make_strand(ioc_), [this](const ErrorCode& ec, tcp::socket socket) {
+        OnAccept(ec, std::move(socket));
+    });
+}
+
+void CHttpServer::CImpl::OnAccept(const ErrorCode& ec, tcp::socket socket)
+{
+    if (stopping_ || !acceptor_.is_open()) return;
+    if (ec) {
+        // Out of descriptors or a peer that left before accept: try again shortly, never spin.
+        auto pause = std::make_shared<asio::steady_timer>(ioc_, std::chrono::milliseconds(50));
+        pause->async_wait([this, pause](const ErrorCode&) {
+            if (!stopping_) Accept();
+        });
+        return;
+    }
+    ErrorCode ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::string address = socket.remote_endpoint(ignored).address().to_string(ignored);
+    bool room = OpenConnections() < limits.maxConnections || MakeRoom();
+    if (room) {
+        uint64_t id = 0;
+        {
+            std::lock_guard lock(sessionsMutex_);
+            id = ++nextId_;
+        }
+        auto session = std::make_shared<CHttpSession>(*this, std::move(socket), id, std::move(address));
+        {
+            std::lock_guard lock(sessionsMutex_);
+            sessions_.emplace(id, session);
+        }
+        session->Post(&CHttpSession::Start);
+    } else {
+        socket.close(ignored);
+    }
+    Accept();
+}
+
+bool CHttpServer::CImpl::MakeRoom()
+{
+    std::shared_ptr<CHttpSession> oldest;
+    int64_t oldestSince = 0;
+    {
+        std::lock_guard lock(sessionsMutex_);
+        for (auto& [id, weak] : sessions_) {
+            std::shared_ptr<CHttpSession> s = weak.lock();
+            int64_t since = s ? s->IdleSince() : 0;
+            if (since != 0 && (!oldest || since < oldestSince)) {
+                oldest = std::move(s);
+                oldestSince = since;
+            }
+        }
+    }
+    if (!oldest) return false;
+    oldest->Post(&CHttpSession::CloseIfIdle);
+    return true;
+}
+
+void CHttpServer::CImpl::Unregister(uint64_t id)
+{
+    std::lock_guard lock(sessionsMutex_);
+    sessions_.erase(id);
+}
+
+size_t CHttpServer::CImpl::OpenConnections() const
+{
+    std::lock_guard lock(sessionsMutex_);
+    return sessions_.size();
+}
+
+void CHttpServer::CImpl::Stop()
+{
+    if (stopping_.exchange(true)) return;
+    asio::post(ioc_, [this] { BeginStop(); });
+}
+
+void CHttpServer::CImpl::BeginStop()
+{
+    stopAt_ = Clock::now();
+    ErrorCode ignored;
+    acceptor_.close(ignored);
+    std::vector<std::shared_ptr<CHttpSession>> open;
+    {
+        std::lock_guard lock(sessionsMutex_);
+        for (auto& [id, weak] : sessions_)
+            if (auto s = weak.lock()) open.push_back(std::move(s));
+    }
+    for (auto& s : open) s->Post(&CHttpSession::Shutdown);
+    WatchStop();
+}
+
+void CHttpServer::CImpl::WatchStop()
+{
+    if (OpenConnections() == 0 || Clock::now() >= stopAt_ + limits.stopLimit) {
+        // Whatever is left (a client that never reads) is closed with the io_context.
+        ioc_.stop();
+        return;
+    }
+    stopTimer_.expires_after(kStopPoll);
+    stopTimer_.async_wait([this](const ErrorCode&) { WatchStop(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CHttpServer::CHttpServer(const CRouter& router, CWorkPool& work, CServerMetrics& metrics,
+                         const CAccessLog& log, size_t ioThreads, HttpLimits limits)
+    : impl_(std::make_unique<CImpl>(router, work, metrics, log, ioThreads, limits))
+{
 }
 
 CHttpServer::~CHttpServer() = default;
 
-void CHttpServer::Route()
-{
-    // Read through a content reader: the plain handler would cap form bodies at 8 KiB itself,
-    // below what a long game's log may need. The reader stops once past kMaxBody.
-    server_->Post(std::string("/") + net::kGamePortPath, [this](const httplib::Request& req,
-                                                               httplib::Response& res,
-                                                               const httplib::ContentReader& read) {
-        std::string body;
-        if (int refused = ReadBody(req, read, body)) {
-            res.status = refused;
-            res.set_header("Connection", "close");
-            return;
-        }
-        HttpReply reply = handler_.Handle(body, req.remote_addr);
-        res.status = reply.status;
-        res.set_content(reply.body, "text/plain; charset=utf-8");
-    });
-    server_->Get("/", [this](const httplib::Request&, httplib::Response& res) {
-        HttpReply reply = page_.Render();
-        res.status = reply.status;
-        res.set_content(reply.body, "text/html; charset=utf-8");
-    });
-    server_->set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-            res.status = 500;
-            res.set_content("STATE=SERVER_ERROR%", "text/plain; charset=utf-8");
-        });
-}
-
-int CHttpServer::ReadBody(const httplib::Request& req, const httplib::ContentReader& read,
-                          std::string& body)
-{
-    // httplib's time-out is per read, so a client trickling bytes would never meet it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kBodySeconds);
-    bool late = false;
-    bool whole = read([&](const char* data, size_t size) {
-        body.append(data, size);
-        late = std::chrono::steady_clock::now() > deadline;
-        return body.size() <= kMaxBody && !late;
-    });
-    if (whole) return 0;
-    if (late) return 408;
-    uint64_t declared = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
-    return body.size() > kMaxBody || declared > kMaxBody ? 413 : 400;
-}
-
 bool CHttpServer::Bind(const std::string& host, int port, std::string& error)
 {
-    bool ok = port == 0 ? (port_ = server_->bind_to_any_port(host)) > 0
-                        : server_->bind_to_port(host, port_ = port);
-    if (!ok) error = "cannot listen on " + host + ":" + std::to_string(port);
-    else static_cast<CListeningServer&>(*server_).WidenBacklog(kBacklog);
-    return ok;
+    return impl_->Bind(host, port, error, port_);
 }
 
-bool CHttpServer::Run() { return server_->listen_after_bind(); }
+bool CHttpServer::Run() { return impl_->Run(); }
 
-void CHttpServer::Stop()
-{
-    if (CConnectionQueue* queue = queue_.load()) queue->Release();
-    // httplib's stop does nothing before the server runs and must not run twice once it does.
-    if (server_->is_running() && !stopSent_.exchange(true)) server_->stop();
-}
+void CHttpServer::Stop() { impl_->Stop(); }
+
+size_t CHttpServer::OpenConnections() const { return impl_->OpenConnections(); }

@@ -1,55 +1,47 @@
 #pragma once
-// CHttpServer: the HTTP front of quillo-server on cpp-httplib. POST /kevor/kvGamePort.jsp goes
-// to the game-port handler, GET / to the status page, every other path is 404. Limits: a body
-// over kMaxBody gets 413, reads and writes time out, idle keep-alive connections close, and at
-// most `threads` connections are served with as many again waiting (CConnectionQueue). A body
-// must arrive whole within kBodySeconds (408), however slowly its bytes trickle.
+// CHttpServer: HTTP/1.1 on Boost.Beast over Boost.Asio. A few I/O threads own every connection
+// (keep-alive, any number of requests each); a request is read whole within HttpLimits, then
+// handed to the route CRouter finds. Routes that run on the work pool get a job there, or, when
+// its queue is full, their busy reply at once. Every answer is written to the access log and
+// counted in the metrics.
 //
-// Threads: Run blocks on the calling thread until Stop, which any thread (a signal watcher)
-// may call; Run returns once the requests in flight have been answered.
+// Threads: Bind, then Run on the calling thread, which starts `ioThreads - 1` more and blocks
+// until Stop (any thread, any number of times, also before Run) has taken effect: accepting
+// ends, idle connections close, requests being read get a short grace, requests in flight are
+// answered, and after HttpLimits::stopLimit whatever is left is closed. The work pool must
+// outlive Run; stop it after Run returns and before the server is destroyed.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
-#include "http/GamePortHandler.h"
+#include "http/AccessLog.h"
+#include "http/HttpLimits.h"
 
-namespace httplib {
-class Server;
-struct Request;
-class ContentReader;
-}
-class CConnectionQueue;
-class CStatusPage;
+class CRouter;
+class CWorkPool;
+class CServerMetrics;
 
 class CHttpServer {
 public:
-    static constexpr size_t kMaxBody = 64 * 1024;
-    static constexpr int kTimeoutSeconds = 5;
-    static constexpr size_t kMaxRequestsPerConnection = 10000;
-    static constexpr int kBodySeconds = 10;  // a whole request body, however it trickles in
-
-    CHttpServer(CGamePortHandler& handler, CStatusPage& page, size_t threads);
+    CHttpServer(const CRouter& router, CWorkPool& work, CServerMetrics& metrics,
+                const CAccessLog& log, size_t ioThreads, HttpLimits limits = {});
     ~CHttpServer();
+    CHttpServer(const CHttpServer&) = delete;
+    CHttpServer& operator=(const CHttpServer&) = delete;
 
-    // Binds `host`:`port` (0 picks a free port); false with `error` set when it cannot.
+    // Listens on `host`:`port` (0 picks a free port); false with `error` set when it cannot,
+    // for instance when another process listens there already (no port sharing).
     bool Bind(const std::string& host, int port, std::string& error);
     int Port() const { return port_; }
     bool Run();
-    // Ends Run once the requests in flight are answered. Before Run has begun it does nothing:
-    // the caller asks again until Run has returned.
     void Stop();
 
-private:
-    void Route();
-    // Reads the game-port body within the limits: 0, or the HTTP status that refuses it.
-    static int ReadBody(const httplib::Request& req, const httplib::ContentReader& read,
-                        std::string& body);
+    size_t OpenConnections() const;
 
-    CGamePortHandler& handler_;
-    CStatusPage& page_;
-    size_t threads_;
+    class CImpl;
+
+private:
+    std::unique_ptr<CImpl> impl_;
     int port_ = 0;
-    std::unique_ptr<httplib::Server> server_;
-    std::atomic<CConnectionQueue*> queue_{nullptr};
-    std::atomic<bool> stopSent_{false};
 };

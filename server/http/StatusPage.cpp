@@ -19,19 +19,35 @@ std::string CStatusPage::Escape(std::string_view text)
     return out;
 }
 
+namespace {
+
+HttpReply Html(int status, std::string body, std::string reason = {})
+{
+    HttpReply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    reply.contentType = "text/html; charset=utf-8";
+    reply.command = "page";
+    reply.reason = std::move(reason);
+    return reply;
+}
+
+}  // namespace
+
 HttpReply CStatusPage::Render()
 {
     auto txn = db_.Begin(CDatabase::Mode::Read);
     std::vector<TourRow> tours;
     if (!txn || txn->ListTours(clock_(), tours) != DbStatus::Ok)
-        return {500, "<!DOCTYPE html><title>Quillo tournaments</title><p>The database cannot be read."};
+        return Html(500, "<!DOCTYPE html><title>Quillo tournaments</title><p>The database cannot be read.",
+                    "the tournaments could not be read");
     std::string html =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Quillo tournaments</title>"
         "</head><body>\n<h1>Running tournaments</h1>\n";
     if (tours.empty()) html += "<p>None right now.</p>\n";
     for (const TourRow& t : tours) {
         std::vector<TableRow> rows;
-        if (txn->ReadTable(t.id, t.size, rows) != DbStatus::Ok) return {500, "database error"};
+        if (txn->ReadTable(t.id, t.size, rows) != DbStatus::Ok) return Html(500, "database error", "a table could not be read");
         html += "<h2>" + std::to_string(t.id) + ": " + Escape(t.title) + "</h2>\n<table>\n"
                 "<tr><th>Player</th><th>Score</th><th>Days</th></tr>\n";
         for (const TableRow& r : rows)
@@ -40,5 +56,5 @@ HttpReply CStatusPage::Render()
         html += "</table>\n";
     }
     html += "</body></html>\n";
-    return {200, html};
+    return Html(200, std::move(html));
 }

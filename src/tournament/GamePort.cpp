@@ -1,5 +1,6 @@
 #include "tournament/GamePort.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,6 +108,29 @@ ScoreRecord ScoreOf(const net::RecordFields<char16_t>& fields)
     return record;
 }
 
+// The one line a failed request leaves on stderr: the transport's reason, or the status of an
+// answer the request cannot read. Neither the form (it holds the password) nor the answer.
+void SayFailed(const char* command, const std::string& reason)
+{
+    std::fprintf(stderr, "quillo: tournament request %s failed: %s\n", command, reason.c_str());
+    std::fflush(stderr);
+}
+
+bool Posted(CHttpConnection& connection, const char* command, const CWString& body)
+{
+    if (connection.Post(body)) return true;
+    SayFailed(command, connection.FailureReason());
+    return false;
+}
+
+GamePortResult Judged(const CHttpConnection& connection, const char* command, GamePortResult result)
+{
+    if (result == GamePortResult::Failed)
+        SayFailed(command, "HTTP status " + std::to_string(connection.Status()) +
+                               ", the answer has no STATE this request knows");
+    return result;
+}
+
 }  // namespace
 
 // Requests and answers
@@ -167,9 +191,10 @@ GamePortResult ReadTournamentTable(const CWString& page, std::vector<ScoreRecord
 
 GamePortResult RequestTournamentList(CHttpConnection& connection, const CWString& prefix)
 {
-    if (!connection.Post(TournamentListBody(prefix))) return GamePortResult::Failed;
+    if (!Posted(connection, net::kGetTourList, TournamentListBody(prefix))) return GamePortResult::Failed;
     std::vector<TournamentRecord> received;
-    const GamePortResult result = ReadTournamentList(connection.Response(), platform::LocalNow(), received);
+    const GamePortResult result = Judged(connection, net::kGetTourList,
+                                         ReadTournamentList(connection.Response(), platform::LocalNow(), received));
     if (result != GamePortResult::Ok) return result;
     CTournamentList list;
     list.LoadTournaments(CTournamentList::TournamentsPath());
@@ -182,19 +207,18 @@ GamePortResult SendTournamentGame(CHttpConnection& connection, const CWString& p
 {
     CScoreTable table;
     table.LoadScores(t);
-    const ScoreRecord* mine = nullptr;
-    for (int32_t i = 0; i < table.Count() && mine == nullptr; ++i)
-        if (table.GetScore(i)->playerName == t.player) mine = table.GetScore(i);
+    const ScoreRecord* mine = table.GetScore(table.OwnIndex());
     if (mine == nullptr || mine->log.Length() == 0) return GamePortResult::Ok;
-    if (!connection.Post(TournamentGameBody(prefix, t.id, *mine))) return GamePortResult::Failed;
-    return ReadGameAnswer(connection.Response());
+    if (!Posted(connection, net::kSetTourGame, TournamentGameBody(prefix, t.id, *mine))) return GamePortResult::Failed;
+    return Judged(connection, net::kSetTourGame, ReadGameAnswer(connection.Response()));
 }
 
 GamePortResult RequestTournamentTable(CHttpConnection& connection, const CWString& prefix, const TournamentRecord& t)
 {
-    if (!connection.Post(TournamentTableBody(prefix, t.id))) return GamePortResult::Failed;
+    if (!Posted(connection, net::kGetTourTable, TournamentTableBody(prefix, t.id))) return GamePortResult::Failed;
     std::vector<ScoreRecord> received;
-    const GamePortResult result = ReadTournamentTable(connection.Response(), received);
+    const GamePortResult result =
+        Judged(connection, net::kGetTourTable, ReadTournamentTable(connection.Response(), received));
     if (result != GamePortResult::Ok || received.empty()) return result;
     CScoreTable table;
     table.LoadScores(t);

@@ -9,6 +9,7 @@
 // of its own. Threads: one owner thread for everything but Close, which may also come from
 // another thread while Post runs and makes the transfer fail within 100 ms.
 #include <cstddef>
+#include <string>
 
 #include "core/WString.h"
 #include "platform/net/HttpTransfer.h"
@@ -38,6 +39,9 @@ public:
     void Close();
 
     const CWString& Response() const { return response_; }
+    // Why the last Post failed (one line, never a body); the HTTP status of the last answer.
+    const std::string& FailureReason() const { return transfer_.FailureReason(); }
+    long Status() const { return transfer_.Status(); }
 
 private:
     platform::CHttpTransfer transfer_;

@@ -89,15 +89,35 @@ const ScoreRecord* CScoreTable::GetScore(int32_t index) const
     return index >= 0 && index < records_.Count() ? records_.At(index) : nullptr;
 }
 
+int32_t CScoreTable::OwnIndex() const
+{
+    for (int32_t i = 0; i < records_.Count(); ++i)
+        if (records_.At(i)->playerName == tournament_.player) return i;
+    return -1;
+}
+
+bool CScoreTable::HoldsUnsentResult() const
+{
+    const ScoreRecord* own = GetScore(OwnIndex());
+    return tournament_.id != 0 && own != nullptr && own->log.Length() > 0;
+}
+
 void CScoreTable::SaveScores()
 {
     const int32_t n = static_cast<int32_t>(
         std::min<uint32_t>(static_cast<uint32_t>(records_.Count()), tournament_.maxRecords));
     if (tournament_.path.Length() == 0) return;  // never loaded: no key to write under
+    auto keyOf = [this](int32_t i) {
+        return KeyAt(ChildPath(tournament_.path, DecimalName(static_cast<uint32_t>(i))));
+    };
     platform::StoreTransaction transaction;
-    for (int32_t i = 0; i < n; ++i)
-        WriteScore(KeyAt(ChildPath(tournament_.path, DecimalName(static_cast<uint32_t>(i)))),
-                   *records_.At(i));
+    for (int32_t i = 0; i < n; ++i) WriteScore(keyOf(i), *records_.At(i));
+    if (tournament_.id != 0) {
+        // Trimming must not lose a result nobody has seen yet: the server ranks it, not us.
+        // The key after the kept ones holds it, or is cleared so that an earlier one goes.
+        if (HoldsUnsentResult() && OwnIndex() >= n) WriteScore(keyOf(n), *records_.At(OwnIndex()));
+        else DeleteKeyTree(keyOf(n));
+    }
     transaction.Commit();
 }
 

@@ -39,7 +39,16 @@ public:
     // Writes the first min(count, maxRecords) records to the subkeys "0", "1", ... of the
     // tournament's key, all in one store transaction; records beyond are dropped from the store
     // (this is where the table is trimmed). Stored subkeys beyond them are left as they are.
+    // An online tournament's unsent own record (OwnIndex with a log) is never dropped: ranked
+    // below maxRecords, it is written after them, at subkey maxRecords, until a synchronisation
+    // has sent it (the tournament then goes and comes back with the server's table).
     void SaveScores();
+
+    // The index of the first record under the tournament's player, the one a synchronisation
+    // sends; -1 when there is none.
+    int32_t OwnIndex() const;
+    // Whether that record is a game played here and not yet sent (it carries a log).
+    bool HoldsUnsentResult() const;
 
     // Deletes every stored score of the tournament and writes its seven values back, in one
     // transaction, so the tournament survives with its player name. The table is left empty.

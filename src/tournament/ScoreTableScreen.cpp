@@ -1,6 +1,7 @@
 #include "tournament/ScoreTableScreen.h"
 
 #include <algorithm>
+#include <string>
 
 #include "scene/ResourceCache.h"
 #include "scene/ScreenRegistry.h"
@@ -58,18 +59,6 @@ CFilledRect* TapArea(int x, int y, int z, int width, int height, int32_t command
     return area;
 }
 
-// The longest start of `text` that is at most `maxWidth` pixels wide, measured as a text image
-// measures itself.
-CWString FittedText(const CWString& text, const CBitmapFont* font, int spacing, int maxWidth)
-{
-    auto width = [&](const CWString& t) {
-        return textmetrics::Width(t, font) + spacing * std::max(t.Length() - 1, 0);
-    };
-    if (width(text) <= maxWidth) return text;
-    int length = text.Length();
-    while (length > 0 && width(text.Left(length)) > maxWidth) --length;
-    return text.Left(length);
-}
 }  // namespace
 
 // Lifecycle
@@ -149,11 +138,14 @@ void CScoreTableScreen::Build()
     AddTitle(tournament);
     AddBar(97);
 
-    // The last local result when it made the first five, else the player's best shown row.
-    const ScoreRecord* own = nullptr;
-    if (lastRecordedRank >= 0 && lastRecordedRank < kShownRows) own = table.GetScore(lastRecordedRank);
-    if (!own && highlightedRow_ >= 0) own = table.GetScore(highlightedRow_);
-    if (own) AddOwnLine(tournament, *own);
+    // The last local result when it made the first five, else the player's best shown row, else
+    // the player's record wherever it ranks.
+    int32_t own = -1;
+    if (lastRecordedRank >= 0 && lastRecordedRank < kShownRows && table.GetScore(lastRecordedRank))
+        own = lastRecordedRank;
+    if (own < 0) own = highlightedRow_;
+    if (own < 0) own = table.OwnIndex();
+    if (own >= 0) AddOwnLine(tournament, *table.GetScore(own), own);
     AddBar(218);
 }
 
@@ -186,17 +178,15 @@ void CScoreTableScreen::AddClearButton()
 
 void CScoreTableScreen::AddTitle(const TournamentRecord& t)
 {
-    CWString title(u"Tournament: ");
+    CWString title;
     if (t.id == 0) {
-        title = CWString::Concat(title, CWString(u"Local till ..."));
+        title = textmetrics::Fit(CWString(u"Tournament: Local till ..."), font_, -1, kTitleRight - kTitleX);
     } else {
-        title = CWString::Concat(title, CWString(std::to_string(t.id).c_str()));
-        title = CWString::Concat(title, CWString(u"  "));
-        title = CWString::Concat(title, t.title);
-        title = CWString::Concat(title, CWString(u"  till  "));
-        title = CWString::Concat(title, EndDateText(t.endDate));
+        // A long title gives way; the end date stays whole.
+        const CWString head = CWString::FromUtf8("Tournament: " + std::to_string(t.id) + "  ");
+        const CWString tail = CWString::Concat(CWString(u"  till  "), EndDateText(t.endDate));
+        title = textmetrics::FitMiddle(head, t.title, tail, font_, -1, kTitleRight - kTitleX);
     }
-    title = FittedText(title, font_, -1, kTitleRight - kTitleX);
     auto* text = new CTextImage(title, font_, kTitleX, 107, kTextLayer, true, false, false, -1);
     text->SetAlignment(0, 1);
     SetColorKeyFromPixel(text, 0, 0);
@@ -214,9 +204,12 @@ void CScoreTableScreen::AddRow(const TournamentRecord& t, const ScoreRecord& rec
     AddRecordColumns(t, record, rankText, record.playerName, y + 10);
 }
 
-void CScoreTableScreen::AddOwnLine(const TournamentRecord& t, const ScoreRecord& record)
+void CScoreTableScreen::AddOwnLine(const TournamentRecord& t, const ScoreRecord& record, int32_t index)
 {
-    auto* mark = new CTextImage(CWString(u".."), font_, kRankX, 0, kTextLayer, true, false, false, -1);
+    // A row above shows the rank already; below the first five only this line can.
+    CTextImage* mark = index < kShownRows
+                           ? new CTextImage(CWString(u".."), font_, kRankX, 0, kTextLayer, true, false, false, -1)
+                           : new CNumberImage(index + 1, font_, kRankX, 0, kTextLayer, true, false, false, -1);
     AddRecordColumns(t, record, mark, CWString(u"Your  Score  :"), kOwnLineY);
 }
 
@@ -238,7 +231,7 @@ void CScoreTableScreen::AddRecordColumns(const TournamentRecord& t, const ScoreR
                                                    kTextLayer, true, false, false, -1),
                                   kScoreX, 2);
     // A long name is cut short rather than run into its score.
-    const CWString shownName = FittedText(name, font_, -1, scoreText->x - kNameGap - kNameX);
+    const CWString shownName = textmetrics::Fit(name, font_, -1, scoreText->x - kNameGap - kNameX);
     place(new CTextImage(shownName, font_, kNameX, 0, kTextLayer, true, false, false, -1), kNameX, 0);
     place(new CTextImage(ScoreDateText(t, record), font_, kDateX, 0, kTextLayer, true, false, false, -1),
           kDateX, 0);

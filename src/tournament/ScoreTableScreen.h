@@ -55,7 +55,7 @@ private:
     void AddTitle(const TournamentRecord& tournament);
     void AddBar(int y);
     void AddRow(const TournamentRecord& tournament, const ScoreRecord& record, int rank, int y);
-    void AddOwnLine(const TournamentRecord& tournament, const ScoreRecord& record);
+    void AddOwnLine(const TournamentRecord& tournament, const ScoreRecord& record, int32_t index);
     void AddRecordColumns(const TournamentRecord& tournament, const ScoreRecord& record,
                           CVisual* rankColumn, const CWString& name, int centreY);
     void ClearLocalTable();

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/sys/LocalTime.h"
 #include "scene/ResourceCache.h"
 #include "scene/ScreenRegistry.h"
 #include "sound/SoundService.h"
 #include "sound/SoundState.h"
 #include "tournament/DateText.h"
+#include "tournament/ScoreTable.h"
 #include "tournament/ScoreTableScreen.h"
 #include "tournament/Synchronization.h"
 #include "tournament/TournamentList.h"
@@ -17,6 +19,7 @@
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/TextBox.h"
+#include "ui/TextMetrics.h"
 
 namespace {
 constexpr int kFontId = 123;
@@ -45,19 +48,39 @@ CFilledRect* Panel(int x, int y, int z, int width, int height, Colour fill, uint
     return rect;
 }
 
-// "till" and the end, as the info bar and the rows end.
-std::string TillText(uint32_t endDate) { return "  till  " + EndDateText(endDate).ToUtf8(); }
+constexpr Colour kEndedRow = 0x282828;
+constexpr Colour kEndedCurrentRow = 0x064A00;
+constexpr Colour kPendingMark = 0x00D3FF;
+constexpr int kTextRight = 313;  // inside the bars' border
+constexpr int kMarkSize = 7;
+constexpr int kMarkX = kTextRight - kMarkSize - 1;
+constexpr uint32_t kEndedMessageMs = 2000;
 
-CWString InfoText(const TournamentRecord& t)
+CWString TillText(uint32_t endDate) { return CWString::Concat(CWString(u"  till  "), EndDateText(endDate)); }
+
+// A long title gives way; the id and the end date stay whole.
+CWString InfoText(const TournamentRecord& t, const CBitmapFont* font)
 {
-    return CWString::FromUtf8(std::to_string(t.id) + "  " + t.title.ToUtf8() + TillText(t.endDate));
+    return textmetrics::FitMiddle(CWString::FromUtf8(std::to_string(t.id) + "  "), t.title, TillText(t.endDate),
+                                  font, -1, kTextRight - 8);
 }
 
-CWString RowText(int32_t index, const TournamentRecord& t)
+CWString RowText(int32_t index, const TournamentRecord& t, const CBitmapFont* font, int maxWidth)
 {
     const std::string which = t.id == 0 ? "Local" : std::to_string(t.id);
-    return CWString::FromUtf8(std::to_string(index) + ". " + which + "  " + t.title.ToUtf8() +
-                              TillText(t.endDate));
+    return textmetrics::FitMiddle(CWString::FromUtf8(std::to_string(index) + ". " + which + "  "), t.title,
+                                  TillText(t.endDate), font, -1, maxWidth);
+}
+
+bool Ended(const TournamentRecord& t) { return t.endDate != 0 && !(platform::LocalNow() < t.endDate); }
+
+// Whether the tournament holds a result played here that no synchronisation has sent yet.
+bool HoldsUnsentResult(const TournamentRecord& t)
+{
+    if (t.id == 0) return false;
+    CScoreTable table;
+    table.LoadScores(t);
+    return table.HoldsUnsentResult();
 }
 }  // namespace
 
@@ -111,10 +134,7 @@ void CTournamentScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
         openedFromTournaments = true;
         ScreenRegistry::SwitchTo(screenid::kScoreTable);
         break;
-    case kPlayCommand:
-        if (soundOn) StopMusic();
-        ScreenRegistry::SwitchTo(screenid::kGame);
-        break;
+    case kPlayCommand: Play(); break;
     case kUpCommand: {
         CTournamentList list;
         list.LoadTournaments(CTournamentList::TournamentsPath());
@@ -138,6 +158,35 @@ void CTournamentScreen::OnTap(CVisual* element, int /*x*/, int /*y*/)
         Select(firstVisible + (command - kFirstRowCommand));
         break;
     }
+}
+
+void CTournamentScreen::Play()
+{
+    bool ended = false;
+    {
+        CTournamentList list;
+        ended = Ended(*list.OpenCurrentTournament());
+    }
+    // The server would throw the result away, and the tournament with it.
+    if (ended) {
+        ShowMessage(CWString(u"This tournament has ended!"), kEndedMessageMs);
+        return;
+    }
+    if (soundOn) StopMusic();
+    ScreenRegistry::SwitchTo(screenid::kGame);
+}
+
+void CTournamentScreen::ShowMessage(const CWString& text, uint32_t ms)
+{
+    CFilledRect* box = Panel(20, 80, 10000, 280, 80, kBlack, 255, true, kDialogBorder);
+    AddElement(box);
+    CLabel* label = new CLabel(text, 160, 120, 10001, true, false, 0);
+    label->SetFont(font);
+    label->SetAlignment(1, 1);
+    AddElement(label);
+    Wait(ms, true, false, false, true);
+    RemoveElement(label);
+    RemoveElement(box);
 }
 
 void CTournamentScreen::Select(int32_t index)
@@ -166,7 +215,7 @@ void CTournamentScreen::BuildMainView()
     CWString info;
     {
         CTournamentList current;
-        info = InfoText(*current.OpenCurrentTournament());
+        info = InfoText(*current.OpenCurrentTournament(), font);
     }
     AddFixedElements(info);
     AddRows();
@@ -212,11 +261,21 @@ void CTournamentScreen::AddRows()
     for (int32_t r = 0; r < shown; ++r) {
         const TournamentRecord& t = *list.At(firstVisible + r);
         const int y = kFirstRowY + kRowStep * r;
-        const Colour colour = t.id == currentTournamentId ? kCurrentRow : kOtherRow;
+        const bool current = t.id == currentTournamentId;
+        const Colour colour = Ended(t) ? (current ? kEndedCurrentRow : kEndedRow) : (current ? kCurrentRow : kOtherRow);
         CFilledRect* row = Panel(5, y, 99, 310, 17, colour, 190, true, colour, kFirstRowCommand + r);
         AddElement(row);
         viewElements.Append(row);
-        AddText(viewElements, RowText(firstVisible + r, t), 7, y + 2, 100, -1);
+        const bool pending = HoldsUnsentResult(t);
+        if (pending) {
+            // Not enabled: a tap on it still selects the row.
+            CFilledRect* mark = Panel(kMarkX, y + 5, 100, kMarkSize, kMarkSize, kPendingMark, 255, true, kBlack);
+            mark->enabled = false;
+            AddElement(mark);
+            viewElements.Append(mark);
+        }
+        const int textRight = pending ? kMarkX - 2 : kTextRight;
+        AddText(viewElements, RowText(firstVisible + r, t, font, textRight - 7), 7, y + 2, 100, -1);
     }
 }
 

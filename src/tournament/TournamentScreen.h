@@ -65,6 +65,10 @@ private:
     void AddFixedElements(const CWString& info);
     void AddRows();
     void Select(int32_t index);
+    // Play in the current tournament; one that has ended is refused with a message.
+    void Play();
+    // A message over the screen for `ms` or until a tap.
+    void ShowMessage(const CWString& text, uint32_t ms);
     void OpenDialog();
     void AddDialogElements();
     // A label in the screen's font, noted in `into`.

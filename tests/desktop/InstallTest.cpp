@@ -78,6 +78,9 @@ TEST_F(Install, LaysOutWhatAPackageShips)
         share / "quillo/resources/sounds/124.wav",
         share / "quillo/resources/music/150.mod",
         share / "quillo/resources/icons/quillo-64.png",
+        share / "doc/quillo/README.md",
+        share / "doc/quillo/NEWS",
+        share / "doc/quillo/copyright",
     };
     for (const fs::path& path : expected) EXPECT_TRUE(fs::is_regular_file(path)) << path;
     // What the game does not read stays out of its folder.

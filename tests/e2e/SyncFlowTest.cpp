@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -316,4 +318,89 @@ TEST(SyncFlow, QuittingDuringARequestEndsTheProgramAtOnceWithNothingHalfStored)
     const Stored stored = ReadStore(dir);
     EXPECT_EQ(stored.alias, "(none)");
     EXPECT_TRUE(stored.table12.empty());
+}
+
+// A table that already holds ten better results: the game played here is kept, shown with its
+// rank and marked as waiting, and the next run sends it. An ended tournament next to it refuses
+// to start a game.
+TEST(SyncFlow, AResultBelowAFullTableIsShownWithItsRankMarkedAndSentAndAnEndedTournamentIsRefused)
+{
+    CTempDir dir;
+    {
+        std::string message;
+        ASSERT_TRUE(platform::OpenStore(testsupport::GameStorePath(dir), message)) << message;
+        testsupport::SeedLocalScores("Player", {});
+        TournamentRecord full;
+        full.id = 12;
+        full.title = CWString(u"Winter Cup");
+        full.player = CWString(u"annie");
+        full.startDate = static_cast<uint32_t>(kNow - 86400);
+        full.endDate = static_cast<uint32_t>(kNow + 30 * 86400);
+        std::vector<testsupport::SeedEntry> better;
+        for (uint32_t i = 0; i < 10; ++i) better.push_back({5000000 + i, "rival", 60});
+        testsupport::SeedScores(full, better);
+        TournamentRecord ended = full;
+        ended.id = 15;
+        ended.title = CWString(u"Autumn Cup");
+        ended.endDate = static_cast<uint32_t>(kNow - 3600);
+        testsupport::SeedScores(ended, {});
+        platform::CloseStore();
+    }
+    CFakeGamePort server;
+    server.SetTournaments({kWinter});
+    std::unique_ptr<CGameBot> bot(StartGame(dir, server.Url()));
+    ASSERT_TRUE(ToTournaments(*bot)) << bot->Last();
+    auto markOnRow = [](const nlohmann::json& dump, int row) {
+        for (const auto& e : dump["elements"])
+            if (e["z"] == 100 && e["class"] == "CFilledRect" && e["y"] == 30 + 19 * row + 5) return true;
+        return false;
+    };
+    EXPECT_FALSE(markOnRow(bot->Dump(), 1));
+
+    // The ended tournament: chosen, but Play shows why not and stays.
+    ASSERT_TRUE(bot->Cmd("tap 160 76") && bot->Cmd("wait 100"));
+    ASSERT_TRUE(bot->Cmd("tap 294 221") && bot->Cmd("wait 500"));
+    nlohmann::json refused = bot->Dump();
+    EXPECT_EQ(testsupport::SyncStatus(refused), "This tournament has ended!");
+    ASSERT_TRUE(bot->Cmd("wait 1700"));
+    refused = bot->Dump();
+    EXPECT_EQ(refused["screen"], 9);
+    EXPECT_EQ(testsupport::SyncStatus(refused), "");
+
+    // The full one: played to the end.
+    ASSERT_TRUE(bot->Cmd("tap 160 57") && bot->Cmd("wait 100"));
+    ASSERT_TRUE(bot->Cmd("tap 294 221") && bot->Cmd("until-screen 2 2000") && bot->Cmd("wait 2100"));
+    const auto end = bot->PlayUntilStuck(true);
+    ASSERT_FALSE(end.is_null());
+    const int64_t score = end["game"]["score"];
+    ASSERT_TRUE(bot->Cmd("until-screen 4 8000") && bot->Cmd("wait 200")) << bot->Last();
+    // The own line, rank 11 in place of "..".
+    const nlohmann::json table = bot->Dump();
+    std::map<int, std::string> ownLine;
+    for (const auto& e : table["elements"])
+        if (e["y"].get<int>() > 218 && e["z"] == 100)
+            ownLine[e["x"].get<int>()] = e["text"].is_null() ? std::to_string(e["value"].get<int64_t>())
+                                                             : e["text"].get<std::string>();
+    ASSERT_GE(ownLine.size(), 4u);
+    EXPECT_EQ(ownLine.begin()->second, "11");
+    EXPECT_EQ(std::next(ownLine.begin())->second, "Your  Score  :");
+    EXPECT_EQ(std::next(ownLine.begin(), 2)->second, std::to_string(score));
+
+    // Back on the tournament screen the row says a result waits.
+    ASSERT_TRUE(bot->Cmd("tap 28 47") && bot->Cmd("until-screen 1 2000"));
+    ASSERT_TRUE(ToTournaments(*bot));
+    EXPECT_TRUE(markOnRow(bot->Dump(), 1));
+    EXPECT_FALSE(markOnRow(bot->Dump(), 2));
+
+    ASSERT_TRUE(FillLoginDialog(*bot, "ann", "pw"));
+    nlohmann::json after;
+    const Messages messages = RunSync(*bot, after);
+    ASSERT_GE(messages.size(), 4u);
+    EXPECT_EQ(messages[3], "Tournament: 12 has been sent!");
+    bool sent = false;
+    for (const auto& form : server.Requests())
+        if (form.at("cmd") == "setTourGame" && form.at("tour") == "12") sent = form.at("score") == std::to_string(score);
+    EXPECT_TRUE(sent);
+    // Sent: the tournament came back with the server's table and waits no more.
+    EXPECT_FALSE(markOnRow(after, 1));
 }

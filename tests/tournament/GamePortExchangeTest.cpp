@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -312,36 +313,49 @@ TEST(GamePortHostile, EveryCaseEndsInFailedWithNothingStored)
     struct Case {
         const char* name;
         std::string url;
-        bool stalls;  // ends only when the time-out closes it
+        bool stalls;         // ends only when the time-out closes it
+        const char* reason;  // part of the stderr line; null: curl's own words
     };
     const Case cases[] = {
-        {"stall before headers", http.Url("stall-headers"), true},
-        {"stall mid-body", http.Url("stall-body"), true},
-        {"trickle", http.Url("trickle"), true},
-        {"flood past 1 MiB", http.Url("flood"), false},
-        {"garbage", loopback + std::to_string(garbage.Port()) + "/", false},
-        {"closed connection", loopback + std::to_string(closer.Port()) + "/", false},
-        {"redirect loop", http.Url("redirect"), false},
-        {"500 page", http.Url("error"), false},
-        {"nobody listening", loopback + std::to_string(nobodyPort) + "/", false},
+        {"stall before headers", http.Url("stall-headers"), true, "cancelled"},
+        {"stall mid-body", http.Url("stall-body"), true, "cancelled"},
+        {"trickle", http.Url("trickle"), true, "cancelled"},
+        {"flood past 1 MiB", http.Url("flood"), false, "larger than 1 MiB"},
+        {"garbage", loopback + std::to_string(garbage.Port()) + "/", false, nullptr},
+        {"closed connection", loopback + std::to_string(closer.Port()) + "/", false, nullptr},
+        {"redirect loop", http.Url("redirect"), false, "HTTP status 302"},
+        {"500 page", http.Url("error"), false, "HTTP status 500"},
+        {"nobody listening", loopback + std::to_string(nobodyPort) + "/", false, "onnect"},
     };
     const milliseconds timeout(300);
     for (const Case& c : cases) {
         using Request = std::function<GamePortResult(CHttpConnection&)>;
-        const Request requests[] = {
-            [](CHttpConnection& connection) { return RequestTournamentList(connection, CWString(u"login=a&pass=b")); },
-            [&t](CHttpConnection& connection) {
-                return RequestTournamentTable(connection, CWString(u"login=a&pass=b"), t);
-            },
+        const CWString prefix(u"login=a&pass=Sekr3t");
+        const std::pair<const char*, Request> requests[] = {
+            {"getTourList", [&](CHttpConnection& connection) { return RequestTournamentList(connection, prefix); }},
+            {"getTourTable",
+             [&](CHttpConnection& connection) { return RequestTournamentTable(connection, prefix, t); }},
         };
-        for (const Request& request : requests) {
+        for (const auto& [command, request] : requests) {
             CHttpConnection connection;
             ASSERT_TRUE(ConnectGamePort(connection, Text(c.url))) << c.name;
             const auto start = Clock::now();
             Watchdog watchdog(connection, c.stalls ? timeout : milliseconds(10000));
+            testing::internal::CaptureStderr();
             const GamePortResult result = request(connection);
+            const std::string said = testing::internal::GetCapturedStderr();
             const bool closedByTimeout = watchdog.Finish();
             const auto elapsed = Clock::now() - start;
+            // One line with the reason, and nothing of the form or the answer.
+            const std::string lead = std::string("quillo: tournament request ") + command + " failed: ";
+            EXPECT_EQ(said.rfind(lead, 0), 0u) << c.name << ": " << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.name << ": " << said;
+            EXPECT_GT(said.size(), lead.size() + 1) << c.name;
+            if (c.reason) {
+                EXPECT_NE(said.find(c.reason), std::string::npos) << c.name << ": " << said;
+            }
+            for (const char* secret : {"Sekr3t", "Trap", "mallory", "Internal Server Error"})
+                EXPECT_EQ(said.find(secret), std::string::npos) << c.name << ": " << said;
             EXPECT_EQ(result, GamePortResult::Failed) << c.name;
             EXPECT_EQ(closedByTimeout, c.stalls) << c.name;
             EXPECT_LT(elapsed, (c.stalls ? timeout : milliseconds(0)) + milliseconds(2000)) << c.name;

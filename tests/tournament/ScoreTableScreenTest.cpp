@@ -198,7 +198,7 @@ TEST_F(ScoreTableScreenTest, ShowsFiveRowsHighlightsThePlayersFirstAndDatesThem)
     EXPECT_EQ(HighlightTops(), std::vector<int>{133});
 }
 
-TEST_F(ScoreTableScreenTest, OwnLineFollowsTheLastRecordedRankWithinTheFirstFive)
+TEST_F(ScoreTableScreenTest, OwnLineFollowsTheLastRecordedRankElseThePlayersRowWhereverItRanks)
 {
     struct Case {
         int32_t lastRank;
@@ -211,6 +211,8 @@ TEST_F(ScoreTableScreenTest, OwnLineFollowsTheLastRecordedRankWithinTheFirstFive
         {5, "Ann", "228:..|Your  Score  :|800|..."},  // outside the first five: the highlight
         {-1, "Ann", "228:..|Your  Score  :|800|..."},
         {-1, "Zed", nullptr},
+        {-1, "Ed", "228:6|Your  Score  :|400|..."},   // below the first five: its rank shows
+        {6, "Ed", "228:6|Your  Score  :|400|..."},
         {6, "Zed", nullptr},
     };
     for (const Case& c : cases) {
@@ -355,6 +357,9 @@ TEST_F(ScoreTableScreenTest, LongTextsStopShortOfTheirNeighbours)
     ASSERT_EQ(title.size(), 1u);
     EXPECT_LE(title[0]->x + title[0]->width, 314);  // inside the bar's border
     EXPECT_NE(title[0]->text.ToUtf8().find("Tournament: 9  The Very Long"), std::string::npos);
+    // The title gives way, not the end.
+    const std::string titleText = title[0]->text.ToUtf8();
+    EXPECT_EQ(titleText.substr(titleText.size() - 11), "  till  ...");
 
     EXPECT_EQ(TextsWith("Ann")[0]->text.ToUtf8(), "Ann");  // short names whole
 }

@@ -324,3 +324,64 @@ TEST_F(ScoreTableStore, MissingTournamentKeyGivesAnEmptyTable)
     EXPECT_EQ(table.Count(), 0);
     EXPECT_EQ(StoredSubkeys(CTournamentList::TournamentsPath()), 0);
 }
+
+TEST_F(ScoreTableStore, AnOnlineTablesUnsentOwnResultOutlivesTheTrimUntilItRanksAgain)
+{
+    Local();
+    CTournamentList list;
+    list.LoadTournaments(CTournamentList::TournamentsPath());
+    TournamentRecord online;
+    online.id = 12;
+    online.player = CWString(u"annie");
+    const TournamentRecord t = *list.SaveTournament(online);
+    struct Case {
+        const char* name;
+        const char* log;  // of the player's record, ranked last
+        int32_t stored;
+    };
+    const Case cases[] = {
+        {"a game played here is kept below the ten", "1A/2B", 11},
+        {"the server's copy of the player's row is trimmed as any other", "", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteKeyTree(KeyAt(t.path));
+        CScoreTable table;
+        table.LoadScores(t);
+        for (uint32_t s = 0; s < 10; ++s) table.InsertScore(Score(1000 + s, "other"));
+        EXPECT_EQ(table.InsertScore(Score(5, "annie", c.log)), 10);
+        table.SaveScores();
+        EXPECT_EQ(StoredSubkeys(t.path), c.stored);
+        CScoreTable again;
+        again.LoadScores(t);
+        EXPECT_EQ(again.OwnIndex(), c.stored == 11 ? 10 : -1);
+        EXPECT_EQ(again.HoldsUnsentResult(), c.stored == 11);
+    }
+
+    // A better game overwrites the record in place: it ranks among the ten again, and the key
+    // that held it below them goes, so no stale copy comes back.
+    DeleteKeyTree(KeyAt(t.path));
+    {
+        CScoreTable first;
+        first.LoadScores(t);
+        for (uint32_t s = 0; s < 10; ++s) first.InsertScore(Score(1000 + s, "other"));
+        first.InsertScore(Score(5, "annie", "1A/2B"));
+        first.SaveScores();
+    }
+    CScoreTable table;
+    table.LoadScores(t);
+    ASSERT_EQ(table.OwnIndex(), 10);
+    table.GetScore(table.OwnIndex())->score = 1005;
+    table.SaveScores();
+    EXPECT_EQ(StoredSubkeys(t.path), 11);  // still out of order in memory: kept after the ten
+    CScoreTable sorted;
+    sorted.LoadScores(t);
+    EXPECT_EQ(sorted.OwnIndex(), 5);  // after the equal score already stored
+    sorted.SaveScores();
+    EXPECT_EQ(StoredSubkeys(t.path), 10);
+    CScoreTable last;
+    last.LoadScores(t);
+    EXPECT_EQ(last.Count(), 10);
+    EXPECT_EQ(last.GetScore(last.OwnIndex())->score, 1005u);
+    EXPECT_EQ(last.GetScore(9)->score, 1001u);
+}

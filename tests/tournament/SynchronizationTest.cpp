@@ -235,12 +235,17 @@ TEST_F(SynchronizationTest, TheCancellationTakesMomentsInRealTime)
     setenv("QUILLO_SYNC_TIMEOUT_MS", "3000", 1);
     server_.StallOn("getTourList");
     Clock::time_point limit{};
+    bool stalled = false;
     const uint32_t deadline = Now() + 3000;
     onFrame = [&](const std::string&) {
-        if (limit == Clock::time_point{} && server_.Stalling() && !platform::TickBefore(Now(), deadline))
+        // The frame that reaches the limit may close the connection before it is presented, so
+        // the stall is whatever an earlier frame saw, not the server's state in this one.
+        stalled = stalled || server_.Stalling();
+        if (limit == Clock::time_point{} && stalled && !platform::TickBefore(Now(), deadline))
             limit = Clock::now();
     };
     Synchronize();
+    ASSERT_TRUE(stalled) << "the request never reached the stalled handler";
     ASSERT_GE(shown_.size(), 3u);
     ASSERT_EQ(shown_[2].text, "ERROR: Can't send request!");
     ASSERT_NE(limit, Clock::time_point{});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/RegistryStore.h"
+#include "platform/sys/LocalTime.h"
 #include "platform/sys/ResourceDir.h"
 #include "scene/SceneFixture.h"
 #include "sound/SoundState.h"
@@ -34,6 +35,8 @@ protected:
     TournamentScreenTest() : previousResources_(platform::ResourceDir())
     {
         platform::SetResourceDir(QUILLO_SOURCE_RESOURCES);
+        // A month before the seeded tournaments end.
+        platform::PinLocalTime(kNow);
         currentTournamentId = 0;
         openedFromTournaments = false;
         soundOn = musicOn = musicPlaying = false;
@@ -47,6 +50,7 @@ protected:
     {
         ScreenRegistry::DestroyAll();
         platform::SetResourceDir(previousResources_);
+        platform::UnpinLocalTime();
         currentTournamentId = 0;
         openedFromTournaments = false;
         soundOn = musicOn = true;
@@ -134,6 +138,7 @@ protected:
     std::string End(int i) const { return LongDateText(kEnd + static_cast<uint32_t>(i)).ToUtf8(); }
 
     static constexpr uint32_t kEnd = 1790000000;
+    static constexpr uint32_t kNow = kEnd - 30 * 86400;
     TempStore store_;
     CTournamentScreen* screen_;
     CScoreTableScreen* table_;
@@ -290,6 +295,107 @@ TEST_F(TournamentScreenTest, FewerTournamentsThanTheScrollShowNoRowsUntilScrolle
     EXPECT_EQ(Rows(), std::vector<std::string>{"1. 1  Cup 1  till  " + End(1)});
     Tap(kDown);
     EXPECT_EQ(Rows().size(), 2u);
+}
+
+// Ended and pending tournaments, long titles
+
+TEST_F(TournamentScreenTest, AnEndedTournamentIsDimmedAndPlayOnItIsRefusedWithAMessage)
+{
+    SeedTournaments(2);
+    // Tournament 1 ended a minute ago; tournament 2 is still running.
+    platform::PinLocalTime(kEnd + 1 + 60);
+    {
+        CTournamentList list;
+        list.LoadTournaments(CTournamentList::TournamentsPath());
+        TournamentRecord running = *list.FindTournament(2);
+        running.endDate = kEnd + 86400;
+        list.SaveTournament(running);
+    }
+    Open();
+    const auto rowColour = [this](int32_t command) {
+        const auto rows = Find<CFilledRect>([&](CFilledRect& r) { return r.z == 99 && r.command == command; });
+        return rows.size() == 1 ? rows[0]->fillColour : 0xFFFFFFFFu;
+    };
+    const Colour endedColour = rowColour(308);
+    EXPECT_NE(endedColour, kOtherRow);
+    EXPECT_EQ(rowColour(309), kOtherRow);
+    // The row keeps its text.
+    EXPECT_EQ(Rows()[1], "1. 1  Cup 1  till  " + End(1));
+
+    TapRow(1);
+    EXPECT_EQ(currentTournamentId, 1u);
+    EXPECT_NE(rowColour(308), kCurrentRow);  // the highlight is dimmed too
+    EXPECT_NE(rowColour(308), endedColour);
+    const uint32_t before = platform::TickCount();
+    std::string shown;
+    app_.onPresent = [&](uint32_t) {
+        for (CLabel* l : Find<CLabel>([](CLabel& l) { return l.z == 10001; })) shown = l->text.ToUtf8();
+    };
+    Tap(kPlay);
+    app_.onPresent = nullptr;
+    EXPECT_EQ(shown, "This tournament has ended!");
+    EXPECT_GE(platform::TickCount() - before, 2000u);
+    EXPECT_LT(platform::TickCount() - before, 2200u);
+    Frame();
+    EXPECT_EQ(ScreenRegistry::Current(), screen_);
+    EXPECT_TRUE(Find<CLabel>([](CLabel& l) { return l.z == 10001; }).empty());
+
+    // A running one starts its game.
+    TapRow(2);
+    Tap(kPlay);
+    Settle(ScreenRegistry::FindById(2));
+}
+
+TEST_F(TournamentScreenTest, ARowWhoseResultIsNotSentYetCarriesAMark)
+{
+    SeedTournaments(3);
+    {
+        CTournamentList list;
+        list.LoadTournaments(CTournamentList::TournamentsPath());
+        // 1: a game played here; 2: only the server's table, the player's row included; 3: nothing.
+        testsupport::SeedScores(*list.FindTournament(1), {{500, "ann", 60, "1A/2B"}, {900, "zoe"}});
+        testsupport::SeedScores(*list.FindTournament(2), {{700, "ann"}, {900, "zoe"}});
+    }
+    Open();
+    const auto marks = Find<CFilledRect>([](CFilledRect& r) { return r.z == 100; });
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->y, 30 + 19 * 1 + 5);
+    EXPECT_GT(marks[0]->x, 290);
+    EXPECT_FALSE(marks[0]->enabled);
+    // The row under the mark is still the row's.
+    TapRow(1);
+    EXPECT_EQ(currentTournamentId, 1u);
+    // The text stops short of the mark.
+    for (CLabel* l : Find<CLabel>([](CLabel& l) { return l.z == 100; }))
+        EXPECT_LT(l->x + l->width, marks[0]->x) << l->text.ToUtf8();
+}
+
+TEST_F(TournamentScreenTest, ALongTitleGivesWayToTheEndDateInTheRowAndTheInfoBar)
+{
+    testsupport::SeedLocalScores("Player", {});
+    TournamentRecord t;
+    t.id = 77;
+    t.title = CWString::FromUtf8("A Title Long Enough To Push Everything Behind It Off The Row Twice Over");
+    t.player = CWString(u"ann");
+    t.endDate = kEnd;
+    testsupport::SeedScores(t, {});
+    currentTournamentId = 77;
+    Open();
+    const std::string till = "  till  " + LongDateText(kEnd).ToUtf8();
+    const auto rows = Find<CLabel>([](CLabel& l) { return l.z == 100 && l.text.ToUtf8().rfind("1. 77  A Title", 0) == 0; });
+    const auto info = Find<CLabel>([](CLabel& l) { return l.anchorX == 8 && l.anchorY == 188; });
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(info.size(), 1u);
+    for (CLabel* l : {rows[0], info[0]}) {
+        const std::string text = l->text.ToUtf8();
+        SCOPED_TRACE(text);
+        ASSERT_GT(text.size(), till.size());
+        EXPECT_EQ(text.substr(text.size() - till.size()), till);
+        EXPECT_NE(text.find("A Title Long"), std::string::npos);
+        EXPECT_EQ(text.find("Twice Over"), std::string::npos);
+        EXPECT_LE(l->x + l->width, 314);
+    }
+    EXPECT_EQ(info[0]->text.ToUtf8().rfind("77  A Title", 0), 0u);
 }
 
 // Buttons

@@ -78,6 +78,15 @@ curl_slist* HeaderList(const std::string& text)
     return list;
 }
 
+std::string FailureText(bool finished, bool cancelled, bool overflow, CURLcode result, const char* detail)
+{
+    if (cancelled) return "cancelled";
+    if (overflow) return "the answer is larger than 1 MiB";
+    if (!finished) return "the transfer stopped";
+    // The buffer names the host or the certificate; the code's text is the fallback.
+    return detail[0] != '\0' ? std::string(detail) : std::string(curl_easy_strerror(result));
+}
+
 }  // namespace
 
 namespace platform {
@@ -147,11 +156,16 @@ bool CHttpTransfer::Open(const std::string& url, const std::string& headers, con
 
 bool CHttpTransfer::Send(const std::string& body, std::string& received)
 {
+    status_ = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (handles_ == nullptr || cancelled_) return false;
+        if (handles_ == nullptr || cancelled_) {
+            reason_ = cancelled_ ? "cancelled" : "no connection";
+            return false;
+        }
         sending_ = true;
     }
+    reason_.clear();
     body_ = body;
     std::string answer;
     const bool arrived = Transfer(answer);
@@ -171,11 +185,15 @@ bool CHttpTransfer::Transfer(std::string& received)
     CURL* easy = handles_->easy;
     CURLM* multi = handles_->multi;
     WriteSink sink{&received, false};
+    char detail[CURL_ERROR_SIZE] = {};
     if (curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, detail) != CURLE_OK ||
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size())) != CURLE_OK ||
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body_.c_str()) != CURLE_OK ||
-        curl_multi_add_handle(multi, easy) != CURLM_OK)
+        curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        reason_ = "the request could not be set up";
         return false;
+    }
 
     bool finished = false;
     CURLcode result = CURLE_OK;
@@ -192,9 +210,12 @@ bool CHttpTransfer::Transfer(std::string& received)
         if (!finished && curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) break;
     }
     curl_multi_remove_handle(multi, easy);
-    if (!finished || cancelled_ || sink.overflow) return false;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status_);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
     // An answer cut short is judged by its reader, as if it had ended there.
-    return result == CURLE_OK || result == CURLE_PARTIAL_FILE;
+    const bool arrived = finished && !cancelled_ && !sink.overflow && (result == CURLE_OK || result == CURLE_PARTIAL_FILE);
+    if (!arrived) reason_ = FailureText(finished, cancelled_, sink.overflow, result, detail);
+    return arrived;
 }
 
 void CHttpTransfer::Close()

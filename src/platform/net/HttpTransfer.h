@@ -43,6 +43,12 @@ public:
     // Safe from another thread while Send runs.
     void Close();
 
+    // Why the last Send failed, in one line (curl's error text, "cancelled", the cap); empty
+    // after a Send that succeeded. Never holds the body or the answer.
+    const std::string& FailureReason() const { return reason_; }
+    // The HTTP status of the last answer that arrived; 0 when none did.
+    long Status() const { return status_; }
+
     static std::string UserAgent();
 
 private:
@@ -52,6 +58,8 @@ private:
     void FreeHandles();
 
     std::string body_;  // kept alive for curl while a request runs
+    std::string reason_;
+    long status_ = 0;
 
     // Guards the handles' existence and sending_ against a Close from another thread.
     std::mutex mutex_;

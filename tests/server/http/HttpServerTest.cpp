@@ -101,6 +101,38 @@ TEST_F(HttpServerTest, RoutesThePageTheGamePortAndNothingElse)
     EXPECT_EQ(postRoot->status, 404);
 }
 
+TEST_F(HttpServerTest, HealthMetricsAndHeadAnswer)
+{
+    httplib::Client c = Client();
+    auto health = c.Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(health->body, "ok\n");
+    ASSERT_TRUE(c.Post("/kevor/kvGamePort.jsp", "login=alice&pass=secret&cmd=getTourList", "application/x-www-form-urlencoded"));
+    ASSERT_TRUE(c.Post("/kevor/kvGamePort.jsp", "login=alice&pass=wrong&cmd=getTourList", "application/x-www-form-urlencoded"));
+    ASSERT_TRUE(c.Post("/kevor/kvGamePort.jsp", "login=alice&pass=secret&cmd=<script>", "application/x-www-form-urlencoded"));
+
+    auto metrics = c.Get("/metrics");
+    ASSERT_TRUE(metrics);
+    EXPECT_EQ(metrics->status, 200);
+    EXPECT_TRUE(metrics->get_header_value("Content-Type").starts_with("text/plain; version=0.0.4")) ;
+    for (const char* line : {"quillo_requests_total{command=\"getTourList\",state=\"OK\",status=\"200\"} 1\n",
+                             "quillo_requests_total{command=\"getTourList\",state=\"LOGIN_FAILED\",status=\"200\"} 1\n",
+                             "quillo_requests_total{command=\"invalid\",state=\"BAD_REQUEST\",status=\"400\"} 1\n",
+                             "quillo_requests_total{command=\"healthz\",state=\"\",status=\"200\"} 1\n",
+                             "quillo_request_seconds_count 4\n", "quillo_open_connections 1\n",
+                             "quillo_work_queue_depth 0\n"})
+        EXPECT_NE(metrics->body.find(line), std::string::npos) << line << metrics->body;
+    EXPECT_EQ(metrics->body.find("script"), std::string::npos);  // no client text as a label
+
+    auto head = c.Head("/");
+    auto page = c.Get("/");
+    ASSERT_TRUE(head && page);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_TRUE(head->body.empty());
+    EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(page->body.size()));
+}
+
 TEST_F(HttpServerTest, BodiesAreCappedAndBrokenEncodingRefused)
 {
     httplib::Client c = Client();
