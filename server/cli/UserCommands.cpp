@@ -67,11 +67,12 @@ bool CUserCommands::ReadPassword(std::string& password)
     auto readLine = [&](const char* prompt, std::string& line) {
         termios saved{};
         if (tty) {
-            context_.err << prompt << std::flush;
+            // Echo goes off before the prompt shows, so nothing typed at once is echoed.
             tcgetattr(STDIN_FILENO, &saved);
             termios quiet = saved;
             quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
             tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+            context_.err << prompt << std::flush;
         }
         bool got = static_cast<bool>(std::getline(context_.in, line));
         if (tty) {
