@@ -11,12 +11,16 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, std::string& out, s
     app.add_flag("--fullscreen", fullscreen, "Start in full screen (F11 or Alt+Enter toggles)");
     app.add_flag("--no-auto-pause{false}", autoPause,
                  "Keep a level running when the window loses the focus or is minimised");
-    app.add_option("--store", store, "Path of the saved-data file");
-    app.add_option("--resources", resources, "Folder of the game's pictures, fonts and sounds");
+    // An empty path would mean "the default" to the code that resolves it, or no store at all.
+    const CLI::Validator given(
+        [](std::string& value) { return value.empty() ? std::string("needs a path") : std::string(); }, "");
+    app.add_option("--store", store, "Path of the saved-data file")->check(given);
+    app.add_option("--resources", resources, "Folder of the game's pictures, fonts and sounds")->check(given);
     app.add_option("--server", server, "Tournament server URL");
     auto* headlessFlag = app.add_flag("--headless", headless, "Run without a window, on a virtual clock");
     app.add_option("--script", script, "Headless: run commands from FILE ('-' for standard input)")
-        ->needs(headlessFlag);
+        ->needs(headlessFlag)
+        ->check(given);
     // Later date arithmetic adds ticks and converts to local time; beyond 2^40 s (some 34,000
     // years) that could overflow, so such times are refused rather than clamped or wrapped.
     app.add_option("--now", now, "Headless: local time to start from, seconds since 1970")
