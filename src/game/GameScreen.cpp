@@ -390,10 +390,8 @@ void CGameScreen::ShowBonus(int32_t points)
     scoreFlight->Launch(bonus, {kBonusX, kBonusY}, std::nullopt, kBonusFlight);
 }
 
-int32_t CGameScreen::NextPiece()
-{
-    return currentTournamentId != 0 ? pieceRandom.Next() : std::rand() % kPieceCount;
-}
+// A game that keeps a log is a tournament game: its pieces must be the ones the server draws.
+int32_t CGameScreen::NextPiece() { return gameLog ? pieceRandom.Next() : std::rand() % kPieceCount; }
 
 int32_t CGameScreen::LevelClockMs(uint32_t now) const
 {
