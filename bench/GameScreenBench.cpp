@@ -2,20 +2,29 @@
 // shatters (48 balls, 432 shards), a bonus number in flight, drawn into a 320 x 240 back buffer.
 // The state is built the same way on every run - a fixed seed, a burst at a fixed tick, the
 // clock then stopped 100 ms into the shatter - and every iteration steps the actions at that
-// same tick and draws the same frame. The same frame also goes through SDL's own software
-// blitter (SDL_BlitSurface into an XRGB surface) in the same iteration, so the figure to quote
-// is the ratio sdl_over_ours, which the machine's speed and load largely cancel out of.
+// same tick and draws the same frame. The same draws then go through SDL's own software blitter
+// (SDL_BlitSurface into an XRGB surface) and through pixman (pixman_image_composite32 into an
+// x8r8g8b8 image) in the same iteration, timed apart and outside the benchmark's own timers.
+//
+// Read the Time column (manual time: our frame alone; the CPU column holds the same frame and
+// the timers' own cost) and the ratios sdl_over_ours and pixman_over_ours, which the machine's
+// speed and load largely cancel out of. bound_us is what the frame cannot go below on this
+// machine: a memcpy of the background plus every other drawn pixel at the blend bandwidth, both
+// measured here in the same run; ours_over_bound is the frame over it.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "PixmanPicture.h"
 #include "anim/EffectsRandom.h"
 #include "game/GameScreen.h"
 #include "platform/clock/VirtualClock.h"
@@ -174,6 +183,146 @@ private:
     SdlSurface text_;
 };
 
+// The same draws through pixman, in the forms a program written for it would use: a masked
+// picture premultiplied into a8r8g8b8, a keyed one with its key pixels transparent, both with
+// OVER; a plain one with SRC; constant opacity as a solid mask.
+class CPixmanFrame {
+public:
+    explicit CPixmanFrame(CGameScreen& game) : game_(game), target_(320, 240), text_(320, 32)
+    {
+        // All transparent: the text stand-in, one blit of the text's size as on the SDL side.
+        std::fill_n(text_.Bits(), 320 * 32, 0u);
+        textImage_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, 320, 32, text_.Bits(), 320 * 4);
+    }
+    ~CPixmanFrame()
+    {
+        pixman_image_unref(textImage_);
+        for (auto& [a, mask] : opacity_) pixman_image_unref(mask);
+    }
+
+    void Draw()
+    {
+        for (int i = 0; i < game_.elements.Count(); ++i) {
+            CVisual* element = game_.elements.At(i);
+            if (!element->visible) continue;
+            if (auto* image = dynamic_cast<CImageVisual*>(element)) DrawImage(*image);
+            else DrawText(*element);
+        }
+    }
+
+private:
+    void DrawImage(const CImageVisual& image)
+    {
+        if (!image.surface) return;
+        const bool key = !image.masked && (image.bltFlags & gfx::kBltKeySrc) && image.surface->HasColorKey();
+        const CPixmanPicture& picture = Of(*image.surface, image.masked, key);
+        pixman_image_t* mask = nullptr;
+        if (!image.masked && (image.bltFlags & gfx::kBltOpacity)) mask = Opacity(image.bltFx.opacity);
+        const pixman_op_t op = picture.HasAlpha() || mask ? PIXMAN_OP_OVER : PIXMAN_OP_SRC;
+        pixman_image_composite32(op, picture.Image(), mask, target_.Image(), image.srcX, image.srcY, 0, 0,
+                                 image.x, image.y, image.width, image.height);
+    }
+    void DrawText(CVisual& element)
+    {
+        Rect r;
+        element.GetRect(r);
+        pixman_image_composite32(PIXMAN_OP_OVER, textImage_, nullptr, target_.Image(), 0, 0, 0, 0, r.left,
+                                 r.top, std::min(r.Width(), 320), std::min(r.Height(), 32));
+    }
+
+    const CPixmanPicture& Of(const CSurface& s, bool masked, bool key)
+    {
+        auto& slot = made_[{&s, masked ? 2 : key ? 1 : 0}];
+        if (slot) return *slot;
+        const int w = s.GetWidth(), h = s.GetHeight();
+        if (masked) slot = std::make_unique<CPixmanPicture>(s, Rect{0, 0, w, h / 2}, s, Rect{0, h / 2, w, h / 2 * 2});
+        else slot = std::make_unique<CPixmanPicture>(s, s.Bounds(), key, gfx::ToPixel(s.GetColorKey()));
+        return *slot;
+    }
+    pixman_image_t* Opacity(uint32_t a)
+    {
+        auto [it, fresh] = opacity_.try_emplace(a, nullptr);
+        if (fresh) it->second = pixmanbench::Opacity(a);
+        return it->second;
+    }
+
+    CGameScreen& game_;
+    CPixmanPicture target_;
+    CPixmanPicture text_;
+    pixman_image_t* textImage_ = nullptr;
+    std::map<std::pair<const CSurface*, int>, std::unique_ptr<CPixmanPicture>> made_;
+    std::map<uint32_t, pixman_image_t*> opacity_;
+};
+
+// Pixels the frame must at least move: the full-screen background copied, every other drawn
+// pixel blended (clipped to the screen and to its picture).
+struct FramePixels {
+    int64_t copied = 0;
+    int64_t blended = 0;
+};
+
+FramePixels CountPixels(CGameScreen& game)
+{
+    FramePixels n;
+    for (int i = 0; i < game.elements.Count(); ++i) {
+        CVisual* element = game.elements.At(i);
+        if (!element->visible) continue;
+        Rect r;
+        element->GetRect(r);
+        int w = std::min(r.right, 320) - std::max(r.left, 0);
+        int h = std::min(r.bottom, 240) - std::max(r.top, 0);
+        auto* image = dynamic_cast<CImageVisual*>(element);
+        if (image && image->surface) {
+            w = std::min(w, image->surface->GetWidth() - image->srcX);
+            h = std::min(h, image->surface->GetHeight() / (image->masked ? 2 : 1) - image->srcY);
+        }
+        if (w <= 0 || h <= 0) continue;
+        const bool background = image && w == 320 && h == 240 && !image->masked && image->bltFlags == 0;
+        (background ? n.copied : n.blended) += int64_t{w} * h;
+    }
+    return n;
+}
+
+// The bound's two measurements, taken in every iteration beside the frame: a memcpy of a frame
+// between buffers half a page apart (see BlitBench for why that matters), and our widest blend
+// (a whole frame at constant opacity) for the blend bandwidth.
+class CBoundProbe {
+public:
+    CBoundProbe() : memory_(2 * kFrameBytes + 3 * kPage, 0x56)
+    {
+        from_ = memory_.data() + (kPage - reinterpret_cast<uintptr_t>(memory_.data()) % kPage);
+        to_ = from_ + kFrameBytes + kPage + kPage / 2;
+        blendTarget_.CreateSurface(gfx::kSurfaceBlank, 320, 240);
+        blendSource_.CreateSurface(gfx::kSurfaceBlank, 320, 240);
+        blendSource_.FillRect(nullptr, 0x405060, 0, nullptr);
+    }
+    void Measure()
+    {
+        const auto start = Clock::now();
+        std::memcpy(to_, from_, kFrameBytes);
+        benchmark::ClobberMemory();
+        const auto copied = Clock::now();
+        gfx::BltFx fx;
+        fx.opacity = 128;
+        blendTarget_.BltFast(0, 0, &blendSource_, nullptr, gfx::kBltOpacity, &fx);
+        benchmark::ClobberMemory();
+        const auto blended = Clock::now();
+        copySeconds += std::chrono::duration<double>(copied - start).count();
+        blendSecondsPerPixel += std::chrono::duration<double>(blended - copied).count() / (320 * 240);
+    }
+    double copySeconds = 0;
+    double blendSecondsPerPixel = 0;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr size_t kFrameBytes = 320 * 240 * 4;
+    static constexpr size_t kPage = 4096;
+    std::vector<uint8_t> memory_;
+    uint8_t* from_ = nullptr;
+    uint8_t* to_ = nullptr;
+    CSurface blendTarget_, blendSource_;
+};
+
 // Fills the board, bursts it and launches a bonus; the shatters live 300 ms.
 void Burst(CGameScreen& game)
 {
@@ -211,7 +360,10 @@ void BM_GameFrameBusiest(benchmark::State& state)
     game->StepActions(false);
 
     CSdlFrame sdl(*game);
-    double oursSeconds = 0, sdlSeconds = 0;
+    CPixmanFrame pixman(*game);
+    CBoundProbe probe;
+    const FramePixels pixels = CountPixels(*game);
+    double oursSeconds = 0, sdlSeconds = 0, pixmanSeconds = 0;
     int sdlDrawn = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -219,16 +371,30 @@ void BM_GameFrameBusiest(benchmark::State& state)
         game->DrawElements(&app.backBuffer);
         benchmark::DoNotOptimize(app.backBuffer.Pixels()[0]);
         const auto ours = Clock::now();
+        // The anchors stay out of the CPU column too.
+        state.PauseTiming();
+        const auto sdlStart = Clock::now();
         sdlDrawn = sdl.Draw();
-        const auto end = Clock::now();
+        const auto sdlEnd = Clock::now();
+        pixman.Draw();
+        const auto pixmanEnd = Clock::now();
+        probe.Measure();
+        state.ResumeTiming();
         oursSeconds += std::chrono::duration<double>(ours - start).count();
-        sdlSeconds += std::chrono::duration<double>(end - ours).count();
+        sdlSeconds += std::chrono::duration<double>(sdlEnd - sdlStart).count();
+        pixmanSeconds += std::chrono::duration<double>(pixmanEnd - sdlEnd).count();
         state.SetIterationTime(std::chrono::duration<double>(ours - start).count());
     }
+    const double n = static_cast<double>(state.iterations());
+    const double boundSeconds =
+        (probe.copySeconds + probe.blendSecondsPerPixel * static_cast<double>(pixels.blended)) / n;
     state.counters["elements"] = game->elements.Count();
     state.counters["drawn"] = sdlDrawn;
-    state.counters["sdl_us"] = benchmark::Counter(sdlSeconds * 1e6 / state.iterations());
+    state.counters["blended_px"] = static_cast<double>(pixels.blended);
     state.counters["sdl_over_ours"] = oursSeconds > 0 ? sdlSeconds / oursSeconds : 0;
+    state.counters["pixman_over_ours"] = oursSeconds > 0 ? pixmanSeconds / oursSeconds : 0;
+    state.counters["bound_us"] = boundSeconds * 1e6;
+    state.counters["ours_over_bound"] = boundSeconds > 0 ? oursSeconds / n / boundSeconds : 0;
 
     ScreenRegistry::DestroyAll();
     ScreenRegistry::Reset();

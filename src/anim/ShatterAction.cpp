@@ -17,6 +17,9 @@ int32_t Along(int32_t home, int32_t target, float duration, float tau, float acc
     const float t = static_cast<float>(target);
     return static_cast<int32_t>((h - t) / duration * tau + tau * tau * acceleration * 0.5f + h);
 }
+// Where shard `index` of `count` begins along a side of `length` pixels: trunc(index * length /
+// count), in whole numbers so that the last edge is exactly the side's end.
+int Edge(int index, int length, int count) { return index * length / count; }
 }  // namespace
 
 CShatterAction::CShatterAction(CScreen* screen_, CImageVisual* element_, int columns_, int rows_,
@@ -50,11 +53,13 @@ void CShatterAction::BuildShards()
     homes.reserve(count);
     targets.reserve(count);
     const uint32_t range = 2u * static_cast<uint32_t>(spread);
-    const int w = static_cast<int>(shardWidth);
-    const int h = static_cast<int>(shardHeight);
     for (int k = 0; k < count; ++k) {
-        const int ox = static_cast<int>(static_cast<float>(k / rows) * shardWidth);
-        const int oy = static_cast<int>(static_cast<float>(k % rows) * shardHeight);
+        const int column = k / rows, row = k % rows;
+        const int ox = Edge(column, element->width, columns), oy = Edge(row, element->height, rows);
+        // Each shard reaches the next one's edge: a fractional shard size truncated for every
+        // shard would leave an uncovered line of pixels between them.
+        const int w = Edge(column + 1, element->width, columns) - ox;
+        const int h = Edge(row + 1, element->height, rows) - oy;
         const Point home{element->anchorX + ox, element->anchorY + oy};
         auto* shard = new CImageVisual(home.x, home.y, element->z + kShardLayerOffset, element->surface,
                                        element->srcX + ox, element->srcY + oy, w, h, true, false, false);

@@ -12,6 +12,7 @@
 #include "app/TypingCommands.h"
 #include "core/RegistryStore.h"
 #include "core/WString.h"
+#include "platform/audio/Audio.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/VirtualClock.h"
 #include "platform/presenter/HeadlessPresenter.h"
@@ -80,8 +81,7 @@ void OpenServices(const CommandLine& cmd, const std::string& storePath)
     ApplyServerOverride(cmd.server);
     if (std::string message; !platform::OpenStore(storePath, message))
         std::fprintf(stderr, "quillo: %s\n", message.c_str());
-    // Headless runs play into the dummy driver unless a test names another (e.g. disk).
-    if (cmd.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (cmd.headless) audio::UseNullUnlessDriverNamed();
     OpenSound();
 }
 

@@ -9,10 +9,11 @@
 
 namespace {
 
-constexpr int kRate = 11025;
+// A desktop rate, so the tunes' highs are heard; the 8000 Hz effects are resampled on loading.
+constexpr int kRate = 48000;
 constexpr int kEffectChannels = 8;
-// About 46 ms at 11025 Hz: short enough that a click follows the tap.
-constexpr int kBufferFrames = 512;
+// About 21 ms at 48 kHz: short enough that a click follows the tap.
+constexpr int kBufferFrames = 1024;
 constexpr int kFullLevel = 255;
 
 struct SoundSystem {

@@ -15,7 +15,7 @@
 class CSoundEffect;
 class CMusicModule;
 
-// Opens the audio output at 11025 Hz (or the nearest rate the device takes), 16-bit stereo,
+// Opens the audio output at 48000 Hz (or the nearest rate the device takes), 16-bit stereo,
 // 8 effect channels and the music player; both volumes start at 255. Does nothing when open.
 void OpenSound();
 // Stops everything and releases the device. Does nothing when closed.

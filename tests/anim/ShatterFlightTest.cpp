@@ -1,6 +1,10 @@
 // The shatter, the flight and the score flight on a bare screen with a blank 30 x 58 picture.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "anim/EffectsRandom.h"
 #include "anim/FlyAction.h"
 #include "anim/ScoreFlightAction.h"
@@ -48,13 +52,15 @@ TEST_F(ShatterFlightTest, ThreeByThreeShardsOfABallWithSeedZeroDriftRightAndDown
     shatter->AddRef();
     const int xs[] = {0, 10, 20};
     const int ys[] = {0, 9, 19};
+    // 29 rows in three: each shard reaches the next one's top, so none is left out.
+    const int heights[] = {9, 10, 10};
     ASSERT_EQ(shatter->shards.size(), 9u);
     for (int k = 0; k < 9; ++k) {
         CImageVisual* shard = shatter->shards[k];
         EXPECT_EQ(shard->srcX, xs[k / 3]) << k;
         EXPECT_EQ(shard->srcY, ys[k % 3]) << k;
         EXPECT_EQ(shard->width, 10);
-        EXPECT_EQ(shard->height, 9);
+        EXPECT_EQ(shard->height, heights[k % 3]) << k;
         EXPECT_EQ(shard->z, 100003);
         EXPECT_FALSE(shard->masked || shard->enabled);
         EXPECT_EQ(shatter->homes[k].x, 100 + xs[k / 3]);
@@ -76,6 +82,53 @@ TEST_F(ShatterFlightTest, ThreeByThreeShardsOfABallWithSeedZeroDriftRightAndDown
     EXPECT_TRUE(Listed(shard));
     shatter->Release(true);
     EXPECT_FALSE(Listed(shard));
+}
+
+// The first frame of a burst, drawn before the shards have moved, is the ball itself: every
+// pixel of the shipped ball's disc comes out as it did, with no line of the backdrop between
+// two rows of shards.
+TEST_F(ShatterFlightTest, TheFirstFrameOfABurstShowsTheWholeBall)
+{
+    CSurface ballPicture;
+    ASSERT_GE(ballPicture.LoadFile(std::string(QUILLO_SOURCE_RESOURCES) + "/pictures/110.gif"), 0);
+    CImageVisual* ball = screen_.AddImage(&ballPicture, 40, 30, 3, 0, 0, 30, 29, true);
+    screen_.SetColorKeyFromPixel(ball, 0, 0);
+    screen_.RemoveElement(ball_);
+    CSurface frame;
+    frame.CreateSurface(gfx::kSurfaceBlank, 120, 100);
+    const auto shot = [&] {
+        frame.FillRect(nullptr, 0x00FF00, 0, nullptr);  // a backdrop no ball pixel has
+        screen_.DrawElements(&frame);
+        std::vector<uint32_t> pixels;
+        for (int y = 30; y < 59; ++y)
+            for (int x = 40; x < 70; ++x) {
+                Colour c = 0;
+                frame.GetPixel(x, y, c);
+                pixels.push_back(c);
+            }
+        return pixels;
+    };
+    const std::vector<uint32_t> whole = shot();
+
+    for (const auto& [columns, rows] : {std::pair{3, 3}, std::pair{4, 6}}) {
+        SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+        ball->visible = true;
+        auto* shatter = new CShatterAction(&screen_, ball, columns, rows, 50, 300, true, 0, 0);
+        shatter->AddRef();
+        shatter->StartAt(1000);
+        const std::vector<uint32_t> burst = shot();
+        int differing = 0, backdrop = 0;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            // Inside the disc (centre 14.5, 14, radius 13.4) the ball is opaque and unmasked.
+            const double dx = double(i % 30) + 0.5 - 14.5, dy = double(i / 30) + 0.5 - 14.0;
+            if (dx * dx + dy * dy > 12.5 * 12.5) continue;
+            differing += burst[i] != whole[i];
+            backdrop += burst[i] == 0x00FF00;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(backdrop, 0) << "the backdrop shows through the ball";
+        shatter->Release(true);
+    }
 }
 
 TEST_F(ShatterFlightTest, OneByOneHidingMovesItsShardByAtMostOnePixel)

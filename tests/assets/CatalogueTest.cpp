@@ -238,6 +238,76 @@ TEST(Catalogue, TheGameBackgroundKeepsItsCaptionsAndFramesTwoPixelsOffItsEdges)
     EXPECT_TRUE(onEdges.empty()) << onEdges.size() << " drawn pixels on the edges, the first at " << onEdges.front();
 }
 
+namespace {
+int Brightness(uint32_t px) { return int(px >> 16 & 0xFF) + int(px >> 8 & 0xFF) + int(px & 0xFF); }
+
+// Runs of bright pixels met going down column x from y0 to y1 (exclusive).
+int LightLines(const Picture& p, int x, int y0, int y1)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = y0; y < y1; ++y) {
+        const bool light = Brightness(p.At(x, y)) > 230;
+        lines += light && !inLine;
+        inLine = light;
+    }
+    return lines;
+}
+}  // namespace
+
+// The best-score field's frame is drawn whole: below its straight part, going down from inside
+// the field, one finds the field's bottom line and then, past a dark row, the board's frame.
+TEST(Catalogue, TheBestScoreFieldIsNotHiddenUnderTheBoard)
+{
+    Picture p;
+    ASSERT_TRUE(Decode(PicturePath(Find(169)), p));
+    std::vector<int> hidden;
+    for (int x = 166; x <= 220; ++x)
+        if (LightLines(p, x, 22, 40) != 2) hidden.push_back(x);
+    EXPECT_TRUE(hidden.empty()) << hidden.size() << " columns of the field's bottom edge hidden, the first at x "
+                                << hidden.front();
+}
+
+// The help picture: the rules, three rows of keyboard shortcuts (the keys in gold, what they do
+// in the text colour) and the licence line in gold, each a band of text between empty rows.
+TEST(Catalogue, TheHelpPictureListsTheShortcutsAndTheLicence)
+{
+    Picture p;
+    ASSERT_TRUE(Decode(PicturePath(Find(167)), p));
+    const uint32_t key = p.At(0, 0);
+    const auto gold = [](uint32_t px) { return (px >> 16 & 0xFF) > 200 && (px & 0xFF) < 120; };
+    const auto ink = [](uint32_t px) { return Brightness(px) > 640; };
+    struct Band {
+        int top, bottom;
+        int gold = 0, ink = 0;
+    };
+    std::vector<Band> bands;
+    for (int y = 0; y < p.height; ++y) {
+        Band row{y, y};
+        bool drawn = false;
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t px = p.At(x, y);
+            drawn = drawn || px != key;
+            row.gold += gold(px);
+            row.ink += ink(px);
+        }
+        if (!drawn) continue;
+        if (bands.empty() || bands.back().bottom < y - 1) bands.push_back(row);
+        Band& band = bands.back();
+        band.bottom = y;
+        band.gold += row.gold;
+        band.ink += row.ink;
+    }
+    ASSERT_EQ(bands.size(), 11u) << "seven lines of rules, three of shortcuts, the licence";
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bands[i].gold, 0) << "rule " << i;
+    for (size_t i = 7; i < 10; ++i) {
+        EXPECT_GT(bands[i].gold, 20) << "keys in shortcut row " << i - 7;
+        EXPECT_GT(bands[i].ink, 20) << "what they do in shortcut row " << i - 7;
+    }
+    EXPECT_GT(bands[10].gold, 50);
+    EXPECT_EQ(bands[10].ink, 0) << "the licence line is all gold";
+}
+
 // Effects
 
 TEST(Catalogue, EffectsAreShortCleanMono16Bit8000HzWaves)

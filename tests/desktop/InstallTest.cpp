@@ -1,6 +1,8 @@
 // The installed game as a packager ships it: `cmake --install` into a temporary prefix lays out
-// the program, its resources, the menu entry, the metainfo, the manual page and the icons; the
-// prefix, moved elsewhere, still runs, and reads the moved resources, not the source tree's.
+// the program, its resources, the menu entry, the metainfo, the manual pages, the icons and the
+// documentation; the distributions' validators accept the tree; the prefix, moved elsewhere,
+// still runs and reads the moved resources, not the source tree's; a program without its
+// resources says so and stops.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/Process.h"
 
@@ -64,8 +67,8 @@ TEST_F(Install, LaysOutWhatAPackageShips)
     const fs::path share = Stage() / "share";
     const fs::path expected[] = {
         Stage() / "bin/quillo",
-        share / "applications/quillo.desktop",
-        share / "metainfo/quillo.metainfo.xml",
+        share / "applications/org.quillo.quillo.desktop",
+        share / "metainfo/org.quillo.quillo.metainfo.xml",
         share / "man/man6/quillo.6",
         share / "icons/hicolor/16x16/apps/quillo.png",
         share / "icons/hicolor/32x32/apps/quillo.png",
@@ -135,4 +138,70 @@ TEST_F(Install, AMovedPrefixRunsOnItsOwnResources)
     ASSERT_TRUE(seen && marked && original);
     EXPECT_LT(Distance(*seen, *marked), Distance(*seen, *original))
         << "the moved program showed the source tree's menu, not its own";
+}
+
+// As a distribution builds its package: DESTDIR and the /usr prefix, the layout the AppStream
+// tools read. Taking the menu entry away must fail it, so the pass means the tree was read.
+TEST(InstallTree, PassesTheAppStreamValidatorOfTheWholeTree)
+{
+    CTempDir dir;
+    ProcessOptions o;
+    o.setEnv = {"DESTDIR=" + dir.File("root")};
+    const ProcessResult install = RunProcess({QUILLO_CMAKE, "--install", QUILLO_BUILD_DIR, "--prefix", "/usr"}, o);
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    const std::vector<std::string> validate = {"appstreamcli", "validate-tree", "--no-net", "--pedantic", dir.File("root")};
+    const ProcessResult good = RunProcess(validate);
+    EXPECT_EQ(good.status, 0) << good.out << good.err;
+    EXPECT_EQ(good.out.find("W:"), std::string::npos) << good.out;
+    EXPECT_EQ(good.out.find("I:"), std::string::npos) << good.out;
+
+    const fs::path desktop = dir.File("root/usr/share/applications/org.quillo.quillo.desktop");
+    const ProcessResult entry = RunProcess({"desktop-file-validate", desktop.string()});
+    EXPECT_EQ(entry.status, 0) << entry.out << entry.err;
+    EXPECT_EQ(entry.out + entry.err, "");
+    fs::remove(desktop);
+    EXPECT_NE(RunProcess(validate).status, 0) << "the validator did not look at the installed metainfo";
+}
+
+TEST_F(Install, EveryManualPageRendersWithoutWarnings)
+{
+    std::vector<fs::path> pages;
+    for (const auto& entry : fs::recursive_directory_iterator(Stage() / "share/man"))
+        if (entry.is_regular_file()) pages.push_back(entry.path());
+    ASSERT_FALSE(pages.empty());
+    for (const fs::path& page : pages) {
+        SCOPED_TRACE(page.string());
+        ProcessOptions o;
+        o.setEnv = {"MANWIDTH=80"};
+        const ProcessResult r = RunProcess({"man", "--warnings", "-l", page.string()}, o);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out, "");
+    }
+}
+
+// Neither a copy of the program nor an installation that lost its resources falls back on
+// the source tree the program was built from: both say what is missing and stop with 1.
+TEST_F(Install, AProgramWithoutItsResourcesSaysSoAndStops)
+{
+    if (fs::exists(QUILLO_INSTALLED_RESOURCES)) GTEST_SKIP() << "an installed copy exists at " << QUILLO_INSTALLED_RESOURCES;
+    const fs::path copied = dir_.File("copied/quillo");
+    fs::create_directories(copied.parent_path());
+    fs::copy_file(QUILLO_BINARY, copied);
+    fs::permissions(copied, fs::perms::owner_all, fs::perm_options::replace);
+    fs::remove_all(Stage() / "share/quillo/resources");
+
+    for (const fs::path& program : {copied, Stage() / "bin/quillo"}) {
+        SCOPED_TRACE(program.string());
+        ProcessOptions o;
+        o.setEnv = {"HOME=" + dir_.Path(), "XDG_DATA_HOME=" + dir_.File("xdg"), "SDL_AUDIODRIVER=dummy"};
+        o.unsetEnv = {"QUILLO_RESOURCES"};
+        o.input = "until-screen 1 6000\nquit\n";
+        const ProcessResult r = RunProcess({program.string(), "--headless", "--store", dir_.File("registry.sqlite"),
+                                            "--script", "-"},
+                                           o);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find("no resource folder found"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
 }

@@ -32,7 +32,7 @@ using soundtest::Rms;
 
 namespace {
 constexpr size_t kFrameBytes = 4;        // 16-bit stereo
-constexpr size_t kFramesPerSecond = 11025;  // the rate the service asks for
+constexpr size_t kFramesPerSecond = 48000;  // the rate the service asks for
 
 size_t FramesOf(int ms) { return kFramesPerSecond * static_cast<size_t>(ms) / 1000; }
 

@@ -39,7 +39,9 @@ ProcessResult PlayToMenuAndExit(const CTempDir& dir, bool fullDisk)
 {
     testsupport::WriteTextFile(dir.File("script.txt"), "until-screen 1 5000\ntap 160 214\nwait 2000\n");
     testsupport::ProcessOptions o;
-    o.setEnv = {"HOME=" + dir.File("home"), "XDG_DATA_HOME=" + dir.File("home"), "SDL_AUDIODRIVER=dummy"};
+    o.setEnv = {"HOME=" + dir.File("home"), "XDG_DATA_HOME=" + dir.File("home")};
+    // Nobody listens, so the run opens no audio device.
+    o.unsetEnv.push_back("SDL_AUDIODRIVER");
     const std::vector<std::string> game = {QUILLO_BINARY, "--headless", "--store", dir.File("data/registry.sqlite"),
                                            "--script", dir.File("script.txt")};
     if (!fullDisk) return testsupport::RunProcess(game, o);

@@ -17,7 +17,9 @@ ProcessResult Game(const CTempDir& dir, const std::string& script, const std::st
 {
     testsupport::ProcessOptions o;
     o.input = input;
-    o.setEnv = {"HOME=" + dir.Path(), "XDG_DATA_HOME=" + dir.File("xdg"), "SDL_AUDIODRIVER=dummy"};
+    o.setEnv = {"HOME=" + dir.Path(), "XDG_DATA_HOME=" + dir.File("xdg")};
+    // Nobody listens, so the run opens no audio device.
+    o.unsetEnv.push_back("SDL_AUDIODRIVER");
     return testsupport::RunProcess({QUILLO_BINARY, "--headless", "--store", testsupport::GameStorePath(dir),
                                     "--script", script},
                                    o);

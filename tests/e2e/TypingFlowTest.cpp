@@ -15,7 +15,9 @@ TEST(TypingFlow, TypingOnTheMenuChangesNothing)
 {
     CTempDir dir;
     ProcessOptions o;
-    o.setEnv = {"HOME=" + dir.Path(), "XDG_DATA_HOME=" + dir.File("xdg"), "SDL_AUDIODRIVER=dummy"};
+    o.setEnv = {"HOME=" + dir.Path(), "XDG_DATA_HOME=" + dir.File("xdg")};
+    // Nobody listens, so the run opens no audio device.
+    o.unsetEnv.push_back("SDL_AUDIODRIVER");
     // Text and Backspace have no box to go to; Space is no shortcut on the menu.
     o.input = "until-screen 1 5000\ntype q x\nkey backspace\nkey space\nwait 300\nexpect-screen 1\n"
               "key F1\nquit\n";

@@ -1,6 +1,6 @@
-// What the service really plays: SDL's disk driver writes the mixed output to a file, which the
-// tests read back. The driver is paced at 1 ms per buffer, so a second of sound takes a small
-// fraction of a second.
+// What the service really plays: SDL's disk driver writes the mixed output to a file, and the
+// tests take every buffer as the driver receives it. The driver is paced at 1 ms per buffer, so a
+// second of sound takes a small fraction of a second.
 //
 // Each test is a script of steps run inside the mixer's output observer, between two buffers:
 // that pins every play and volume change to a known frame of the output, however the threads
@@ -40,7 +40,7 @@ struct Step {
 };
 
 // The output of one open-play-close run on the disk driver, as 16-bit frames with left and
-// right averaged.
+// right averaged, and each side by itself.
 class CDiskOutput {
 public:
 
@@ -81,6 +81,10 @@ public:
     }
 
     size_t Frames(int ms) const { return static_cast<size_t>(rate_) * ms / 1000; }
+    int Rate() const { return rate_; }
+    // Each side as mixed, valid after Close.
+    const std::vector<int16_t>& Left() const { return left_; }
+    const std::vector<int16_t>& Right() const { return right_; }
 
 private:
     static void AfterBuffer(void* self, uint8_t* stream, int len)
@@ -95,6 +99,8 @@ private:
             int16_t lr[2];
             std::memcpy(lr, stream + i * sizeof lr, sizeof lr);
             heard_.push_back(static_cast<int16_t>((lr[0] + lr[1]) / 2));
+            left_.push_back(lr[0]);
+            right_.push_back(lr[1]);
         }
         mixedFrames_ += frames;
         while (ranAt_.size() < steps_.size() && mixedFrames_ >= nextDue_) {
@@ -113,6 +119,7 @@ private:
     std::vector<size_t> ranAt_;
     size_t nextDue_ = 0;
     std::vector<int16_t> heard_;  // left and right averaged
+    std::vector<int16_t> left_, right_;
 };
 
 class HeardSoundTest : public ::testing::Test {
@@ -184,6 +191,23 @@ TEST_F(HeardSoundTest, MusicIsHeardAndAnEffectAddsABurstOverIt)
     EXPECT_NEAR(after / musicAlone, 1.0, 0.1) << "the music goes on alone after the burst";
 }
 
+// The 8000 Hz effects reach the 48 kHz output at their own level and without the images of a
+// crude resampler: a 1 kHz tone leaves next to nothing above 4 kHz (holding or linearly
+// interpolating the samples puts a few per cent of its energy at 7 and 9 kHz).
+TEST_F(HeardSoundTest, EffectsAreResampledCleanlyToTheOutputRate)
+{
+    const auto at = output_.Play({
+        {0, [&] { PlayEffect(effect_, false); }},
+        {kEffectMs + 100, [] {}},
+    });
+    const std::vector<int16_t> out = output_.Close();
+    ASSERT_EQ(output_.Rate(), 48000);
+    // Away from the tone's abrupt start and end, which are broadband by themselves.
+    const size_t from = at[0] + Ms(40), to = at[0] + Ms(kEffectMs - 40);
+    EXPECT_NEAR(Rms(out, from, to), 12000 / std::sqrt(2.0), 0.02 * 12000) << "played at its own level";
+    EXPECT_LT(ShareAbove(out, from, to, output_.Rate(), 4000), 1e-4);
+}
+
 TEST_F(HeardSoundTest, VolumeZeroSilencesMusicAndEffectsUntilRaised)
 {
     const auto at = output_.Play({
@@ -225,6 +249,15 @@ Bytes ShippedFile(const std::string& relative)
 {
     std::ifstream in(std::string(QUILLO_SOURCE_RESOURCES) + "/" + relative, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The samples of a mono 16-bit WAVE file with its data chunk straight after a 16-byte "fmt ".
+std::vector<int16_t> WaveSamples(const Bytes& wave)
+{
+    std::vector<int16_t> samples;
+    for (size_t at = 44; at + 1 < wave.size(); at += 2)
+        samples.push_back(static_cast<int16_t>(wave[at] | wave[at + 1] << 8));
+    return samples;
 }
 
 // The longest run of 5 ms windows in [from, to) whose RMS is below -60 dBFS, in windows.
@@ -278,8 +311,10 @@ TEST_F(HeardSoundTest, TunesLoopWithoutAHole)
     }
 }
 
-// At full volume the tunes sit at the effects' loudness: within 3 dB of the button click.
-TEST_F(HeardSoundTest, TunesAreAboutAsLoudAsTheEffects)
+// At full volume the click plays at its file's own level and the tunes sit at its loudness,
+// within 3 dB; each tune's two sides carry about the same energy (within 2 dB) without being
+// one mono signal.
+TEST_F(HeardSoundTest, TunesAreAboutAsLoudAsTheEffectsAndBalanced)
 {
     resources_.AddEffect(1124, ShippedFile("sounds/124.wav"));
     resources_.AddModule(1150, ShippedFile("music/150.mod"));
@@ -298,10 +333,23 @@ TEST_F(HeardSoundTest, TunesAreAboutAsLoudAsTheEffects)
         {10000, [] { StopMusic(); }},
     });
     const std::vector<int16_t> out = output_.Close();
-    // The click lasts 40 ms; its RMS over its own length.
+    // The click lasts 40 ms; its RMS over its own length, against the file's.
     const double clickRms = Rms(out, at[0], at[0] + Ms(40));
+    EXPECT_NEAR(Dbfs(clickRms), Dbfs(Rms(WaveSamples(ShippedFile("sounds/124.wav")), 0, 320)), 0.5);
     const auto db = [&](double rms) { return 20 * std::log10(rms / clickRms); };
-    EXPECT_NEAR(db(Rms(out, at[1], at[2])), 0, 3) << "menu tune against the click";
-    EXPECT_NEAR(db(Rms(out, at[2], at[3])), 0, 3) << "game tune against the click";
+    struct Tune {
+        const char* name;
+        size_t from, to;
+    };
+    for (const Tune& t : {Tune{"menu", at[1], at[2]}, Tune{"game", at[2], at[3]}}) {
+        SCOPED_TRACE(t.name);
+        EXPECT_NEAR(db(Rms(out, t.from, t.to)), 0, 3) << "against the click";
+        const double left = Rms(output_.Left(), t.from, t.to), right = Rms(output_.Right(), t.from, t.to);
+        EXPECT_NEAR(20 * std::log10(left / right), 0, 2) << "left against right";
+        std::vector<int16_t> side;
+        for (size_t i = t.from; i < t.to; ++i)
+            side.push_back(static_cast<int16_t>((output_.Left()[i] - output_.Right()[i]) / 2));
+        EXPECT_GT(Rms(side, 0, side.size()), 0.05 * Rms(out, t.from, t.to)) << "some width";
+    }
     for (CRefObject* o : std::initializer_list<CRefObject*>{click, menu, game}) o->Release(true);
 }

@@ -120,14 +120,14 @@ TEST(SoundVolume, EffectsScaleIsProportional)
 
 // Opening and closing
 
-TEST(SoundLifecycle, OpensAtElevenKilohertzWithEightEffectChannels)
+TEST(SoundLifecycle, OpensAtFortyEightKilohertzWithEightEffectChannels)
 {
     CAudioDriver driver("dummy");
     OpenSound();
     ASSERT_TRUE(SoundIsOpen()) << SDL_GetError();
     int rate = 0, channels = 0;
     ASSERT_TRUE(Mixer().OutputFormat(rate, channels));
-    EXPECT_EQ(rate, 11025);
+    EXPECT_EQ(rate, 48000);
     EXPECT_EQ(channels, 2);
     EXPECT_EQ(Mixer().EffectChannels(), 8);
     CloseSound();

@@ -17,8 +17,9 @@ struct Drop {
 
 std::vector<std::string> BotArgs(const CTempDir& dir, const std::vector<std::string>& extraArgs)
 {
-    std::vector<std::string> argv = {"env", "HOME=" + dir.Path(), "XDG_DATA_HOME=" + dir.File("xdg"),
-                                     "SDL_AUDIODRIVER=dummy", "TZ=UTC", QUILLO_BINARY, "--headless", "--store",
+    // Without SDL_AUDIODRIVER the run opens no audio device: nobody listens.
+    std::vector<std::string> argv = {"env", "-u", "SDL_AUDIODRIVER", "HOME=" + dir.Path(),
+                                     "XDG_DATA_HOME=" + dir.File("xdg"), "TZ=UTC", QUILLO_BINARY, "--headless", "--store",
                                      dir.File("registry.sqlite"), "--script", "-"};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     return argv;

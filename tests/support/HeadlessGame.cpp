@@ -10,7 +10,9 @@ ProcessResult PlayScript(const CTempDir& dir, const std::string& script,
 {
     WriteTextFile(dir.File("script.txt"), script);
     ProcessOptions o;
-    o.setEnv = {"HOME=" + dir.Path(), "XDG_DATA_HOME=" + dir.File("xdg"), "SDL_AUDIODRIVER=dummy"};
+    o.setEnv = {"HOME=" + dir.Path(), "XDG_DATA_HOME=" + dir.File("xdg")};
+    // Nobody listens, so the run opens no audio device.
+    o.unsetEnv.push_back("SDL_AUDIODRIVER");
     o.setEnv.insert(o.setEnv.end(), extraEnv.begin(), extraEnv.end());
     o.timeoutSeconds = timeoutSeconds;
     std::vector<std::string> argv = {QUILLO_BINARY, "--headless", "--store", GameStorePath(dir), "--script",

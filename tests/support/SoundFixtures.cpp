@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "platform/sys/ResourceDir.h"
 
@@ -165,6 +167,53 @@ double Rms(const std::vector<int16_t>& s, size_t from, size_t to)
     double sum = 0;
     for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
     return std::sqrt(sum / double(to - from));
+}
+
+double Dbfs(double rms) { return 20 * std::log10(rms / 32768.0); }
+
+namespace {
+// In place, radix 2; the size is a power of two.
+void Fft(std::vector<std::complex<double>>& a)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> step = std::polar(1.0, -2 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w = 1;
+            for (size_t k = 0; k < len / 2; ++k, w *= step) {
+                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+}  // namespace
+
+double ShareAbove(const std::vector<int16_t>& s, size_t from, size_t to, int rate, double hz)
+{
+    constexpr size_t kBlock = 4096;
+    to = std::min(to, s.size());
+    std::vector<double> power(kBlock / 2 + 1, 0.0);
+    std::vector<std::complex<double>> block(kBlock);
+    for (size_t at = from; at + kBlock <= to; at += kBlock / 2) {
+        for (size_t i = 0; i < kBlock; ++i)
+            block[i] = double(s[at + i]) * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / kBlock));
+        Fft(block);
+        for (size_t k = 0; k < power.size(); ++k) power[k] += std::norm(block[k]);
+    }
+    double total = 0, above = 0;
+    for (size_t k = 1; k < power.size(); ++k) {  // bin 0 is the offset, not sound
+        total += power[k];
+        if (double(k) * rate / kBlock > hz) above += power[k];
+    }
+    return total > 0 ? above / total : 0;
 }
 
 int Peak(const std::vector<int16_t>& s, size_t from, size_t to)

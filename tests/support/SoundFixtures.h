@@ -24,6 +24,11 @@ Bytes TinyModule(const std::string& title);
 // largest magnitude. Both are 0 for an empty range.
 double Rms(const std::vector<int16_t>& samples, size_t from, size_t to);
 int Peak(const std::vector<int16_t>& samples, size_t from, size_t to);
+// RMS as dB below full scale (32768); -inf for silence.
+double Dbfs(double rms);
+// The share of the energy of samples [from, to) above `hz`, from the averaged power spectrum of
+// Hann-windowed blocks of 4096 samples at `rate` (0 when the range holds no whole block).
+double ShareAbove(const std::vector<int16_t>& samples, size_t from, size_t to, int rate, double hz);
 
 // A fresh resource folder (sounds/, music/) made current for the test's lifetime; the previous
 // folder is restored and this one removed afterwards.

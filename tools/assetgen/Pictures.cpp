@@ -223,10 +223,22 @@ PictureAsset Logo()
     return {108, true, c, {}, "splash logo on black"};
 }
 
+// One shortcut: the keys in gold, then what they do, the pair centred on cx.
+void Shortcut(Canvas& c, const TextRenderer& keyFont, const TextRenderer& font, const std::string& keys,
+              const std::string& does, float cx, int baseline)
+{
+    constexpr int kGap = 5;
+    const int keyWidth = keyFont.Line(keys).width, width = keyWidth + kGap + font.Line(does).width;
+    const float left = cx - width / 2.0f;
+    Text(c, keyFont, keys, left, baseline, kGold, Align::Left);
+    Text(c, font, does, left + float(keyWidth + kGap), baseline, kInk, Align::Left);
+}
+
 PictureAsset HelpText()
 {
     Canvas c(320, 150, kKeyBlack);
     TextRenderer font("DejaVuSans-Bold.ttf", 11);
+    TextRenderer keyFont("DejaVuSans-Bold.ttf", 10);
     TextRenderer small("DejaVuSans.ttf", 10);
     const char* lines[] = {
         "Tap the piece on the right to turn it.",
@@ -237,17 +249,23 @@ PictureAsset HelpText()
         "Place the level's pieces within 90 seconds.",
         "No room for your piece? The game is over.",
     };
-    int baseline = 14;
+    int baseline = 11;
     for (const char* line : lines) {
         Text(c, font, line, 160, baseline, kInk);
-        baseline += 16;
+        baseline += 13;
     }
-    Text(c, small, "Music and sounds: made for Quillo, free to share.", 160, baseline + 4, kGold);
+    // The keyboard's shortcuts, as the README lists them.
+    Shortcut(c, keyFont, small, "P, Space", "pause", 82, 104);
+    Shortcut(c, keyFont, small, "M", "sound on or off", 236, 104);
+    Shortcut(c, keyFont, small, "Esc", "menu or back", 82, 116);
+    Shortcut(c, keyFont, small, "F11, Alt+Enter", "full screen", 236, 116);
+    Shortcut(c, keyFont, small, "Arrows, Enter", "choose and press a menu button", 160, 128);
+    Text(c, small, "Pictures, music and sounds: CC-BY-SA-4.0", 160, 143, kGold);
     // The key colour must not occur in the text: lift anything that came out pure black.
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < c.Width(); ++x)
             if (Pack(c.Get(x, y)) != 0 && Pack(c.Get(x, y)) < 0x040404) c.Set(x, y, Hex(0x080808));
-    return {167, true, c, {0x000000}, "help text, keyed on its black top-left pixel"};
+    return {167, true, c, {0x000000}, "help text and shortcuts, keyed on its black top-left pixel"};
 }
 
 // Game background
@@ -275,13 +293,14 @@ PictureAsset GameBackground()
     TextRenderer caption("DejaVuSans-Bold.ttf", 8);
 
     // Counters at the top: best score from x 163, score from x 256, centred on y 23.
+    // Both fields end two rows above the board's frame, so neither is cut off by it.
     SmallCaption(c, caption, "BEST", 192, 11);
-    Field(c, 159, 14, 68, 19);
+    Field(c, 159, 14, 68, 16);
     SmallCaption(c, caption, "SCORE", 285, 11);
-    Field(c, 252, 14, 65, 19);
+    Field(c, 252, 14, 65, 16);
 
     // Board: a frame and one well per cell, each exactly on its 28-pixel cell.
-    const auto frame = [](float x, float y) { return RoundedBox(x, y, 19, 31, 234, 178, 7); };
+    const auto frame = [](float x, float y) { return RoundedBox(x, y, 19, 33, 234, 176, 7); };
     c.FillShape(frame, Hex(0x0C1230), 0.9f);
     c.StrokeShape(frame, 1.5f, Hex(0x6E7EC0));
     for (int col = 0; col < 8; ++col)

@@ -1,6 +1,9 @@
 #include "platform/audio/Audio.h"
 
+#include <cstdlib>
+
 #include "platform/audio/MixerAudio.h"
+#include "platform/audio/NullAudio.h"
 
 namespace {
 CAudio* installed = nullptr;
@@ -26,5 +29,12 @@ CAudio& Current()
 }
 
 void Use(CAudio* audio) { installed = audio; }
+
+void UseNullUnlessDriverNamed()
+{
+    static CNullAudio silent;
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    Use(driver && *driver ? nullptr : &silent);
+}
 
 }  // namespace audio

@@ -76,4 +76,8 @@ namespace audio {
 CAudio& Current();
 // Borrowed; null restores the SDL mixer.
 void Use(CAudio* audio);
+// For headless runs: the null audio unless SDL_AUDIODRIVER names a driver. Nobody hears a
+// headless run, and opening even SDL's dummy device costs a tenth of a second; a test that
+// records the sound names its driver (disk).
+void UseNullUnlessDriverNamed();
 }  // namespace audio

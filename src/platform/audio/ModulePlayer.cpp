@@ -19,6 +19,11 @@ constexpr int kFullLevel = 255;
 constexpr int kFullGain = 512;
 // Samples this close to zero count as silence at the end of a module.
 constexpr int kSilence = 8;
+// libmodplug's stereo separation, 128 being the module's own panning. Four-channel modules pan
+// two channels hard left and two hard right, which leaves a melody on one ear and the bass on
+// the other; at 40 each channel keeps about 3 dB between the sides, so the tunes stay wide but
+// balanced.
+constexpr int kStereoSeparation = 40;
 
 class CModPlugModule : public CAudioModule {
 public:
@@ -138,7 +143,10 @@ bool CModulePlayer::Attach(int rate, int channels)
     settings.mChannels = channels;
     settings.mBits = 16;
     settings.mFrequency = rate;
-    settings.mResamplingMode = MODPLUG_RESAMPLE_LINEAR;
+    // The 8-tap FIR: the samples are pitched far up and down from their own rate, and the
+    // linear interpolation's images are heard at a desktop rate.
+    settings.mResamplingMode = MODPLUG_RESAMPLE_FIR;
+    settings.mStereoSeparation = kStereoSeparation;
     // The player loops by itself, in place; the renderer plays each module once.
     settings.mLoopCount = 0;
     ModPlug_SetSettings(&settings);

@@ -2,13 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
 namespace platform {
 namespace {
 std::string& Folder()
 {
-    static std::string folder = QUILLO_SOURCE_RESOURCES;
+    static std::string folder;
     return folder;
 }
 
@@ -18,21 +19,39 @@ bool IsDir(const std::string& path)
     return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
-// The installed share/quillo/resources, found from the running program's own folder.
-std::string BesideProgram()
+std::string RunningProgram()
 {
     std::error_code ec;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || program.empty()) return {};
+    return ec ? std::string() : program.string();
+}
+
+// The installed share/quillo/resources, found from the program's own folder.
+std::string BesideProgram(const std::filesystem::path& program)
+{
     return (program.parent_path() / QUILLO_RESOURCES_FROM_BINARY).lexically_normal().string();
+}
+
+// The folder the build-tree marker beside the program names; empty without one.
+std::string FromBuildTree(const std::filesystem::path& program)
+{
+    std::ifstream in(program.parent_path() / kBuildTreeMarker);
+    std::string folder;
+    std::getline(in, folder);
+    return folder;
 }
 }  // namespace
 
-bool ChooseResourceDir(const std::string& commandLineValue)
+bool ChooseResourceDir(const std::string& commandLineValue) { return ChooseResourceDir(commandLineValue, RunningProgram()); }
+
+bool ChooseResourceDir(const std::string& commandLineValue, const std::string& programPath)
 {
     const char* env = std::getenv("QUILLO_RESOURCES");
-    const std::string candidates[] = {commandLineValue, env ? env : "", BesideProgram(),
-                                      QUILLO_INSTALLED_RESOURCES, QUILLO_SOURCE_RESOURCES};
+    const std::filesystem::path program(programPath);
+    const std::string candidates[] = {commandLineValue, env ? env : "",
+                                      programPath.empty() ? "" : BesideProgram(program),
+                                      QUILLO_INSTALLED_RESOURCES,
+                                      programPath.empty() ? "" : FromBuildTree(program)};
     for (const std::string& dir : candidates) {
         if (dir.empty()) continue;
         // An explicit choice that does not exist is an error, not a reason to look elsewhere.

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         audio_ = GetParam().make();
-        ASSERT_TRUE(audio_->Open(11025, kChannels, 512));
+        ASSERT_TRUE(audio_->Open(48000, kChannels, 1024));
     }
     void TearDown() override { audio_->Close(); }
 
@@ -54,7 +54,7 @@ TEST_P(AudioTest, OpensWithTheChannelsAskedFor)
 {
     int rate = 0, channels = 0;
     ASSERT_TRUE(audio_->OutputFormat(rate, channels));
-    EXPECT_EQ(rate, 11025);
+    EXPECT_EQ(rate, 48000);
     EXPECT_EQ(channels, 2);
     EXPECT_EQ(audio_->EffectChannels(), kChannels);
     audio_->Close();
