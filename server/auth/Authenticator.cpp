@@ -41,7 +41,8 @@ void CAuthenticator::Stop()
     hashes_.Stop();
 }
 
-bool CAuthenticator::Cached(std::string_view name, std::string_view password, int64_t now, UserRow& user)
+CLoginCache::Hit CAuthenticator::Cached(std::string_view name, std::string_view password, int64_t now,
+                                        UserRow& user)
 {
     return cache_.Check(name, password, now, user);
 }

@@ -42,8 +42,10 @@ public:
     explicit CAuthenticator(size_t hashThreads = kDefaultHashThreads, size_t hashQueue = kDefaultHashQueue);
     ~CAuthenticator();
 
-    // True, with `user` filled, when the cache vouches for this login.
-    bool Cached(std::string_view name, std::string_view password, int64_t now, UserRow& user);
+    // Whether the cache vouches for this login, with the cached row in `user`.
+    CLoginCache::Hit Cached(std::string_view name, std::string_view password, int64_t now, UserRow& user);
+    // The row read again after a Stale hit; false when the password must be verified again.
+    bool Refresh(std::string_view name, const UserRow& user, int64_t now) { return cache_.Refresh(name, user, now); }
     // Checks `password` against `user` (null: no such user) and calls `done` once, on another
     // thread or on this one.
     void Verify(const UserRow* user, std::string_view name, std::string_view password,

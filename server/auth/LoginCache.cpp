@@ -29,15 +29,30 @@ int64_t CLoginCache::Expiry(int64_t now, int64_t verified)
     return std::min(now + lifetime, verified + kMaxAgeSeconds);
 }
 
-bool CLoginCache::Check(std::string_view name, std::string_view password, int64_t now, UserRow& user)
+CLoginCache::Hit CLoginCache::Check(std::string_view name, std::string_view password, int64_t now,
+                                    UserRow& user)
 {
     Digest digest = DigestOf(name, password);
     std::lock_guard lock(mutex_);
     auto it = entries_.find(std::string(name));
-    if (it == entries_.end() || it->second.expires <= now) return false;
-    if (sodium_memcmp(it->second.digest.data(), digest.data(), digest.size()) != 0) return false;
+    if (it == entries_.end() || it->second.expires <= now) return Hit::None;
+    if (sodium_memcmp(it->second.digest.data(), digest.data(), digest.size()) != 0) return Hit::None;
     it->second.expires = Expiry(now, it->second.verified);
     user = it->second.user;
+    return now - it->second.rowRead < kRowSeconds ? Hit::Fresh : Hit::Stale;
+}
+
+bool CLoginCache::Refresh(std::string_view name, const UserRow& user, int64_t now)
+{
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(std::string(name));
+    if (it == entries_.end()) return false;
+    if (it->second.user.passHash != user.passHash || it->second.user.id != user.id) {
+        entries_.erase(it);
+        return false;
+    }
+    it->second.user = user;
+    it->second.rowRead = now;
     return true;
 }
 
@@ -48,7 +63,7 @@ void CLoginCache::Remember(std::string_view name, std::string_view password, con
     std::lock_guard lock(mutex_);
     if (entries_.size() >= kMaxEntries) DropExpired(now);
     if (entries_.size() >= kMaxEntries && !entries_.contains(std::string(name))) return;
-    entries_[std::string(name)] = Entry{digest, user, now, Expiry(now, now)};
+    entries_[std::string(name)] = Entry{digest, user, now, Expiry(now, now), now};
 }
 
 void CLoginCache::Forget(std::string_view name)

@@ -131,11 +131,16 @@ void CGamePortHandler::HandleAsync(std::string_view body, std::string_view clien
 
 void CGamePortHandler::Authenticate(const std::shared_ptr<Call>& call)
 {
-    if (auth_.Cached(call->login, call->password, call->now, call->user)) return Run(*call);
+    CLoginCache::Hit hit = auth_.Cached(call->login, call->password, call->now, call->user);
+    if (hit == CLoginCache::Hit::Fresh) return Run(*call);
     UserRow user;
     DbStatus found = DbStatus::Failed;
     if (std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Read)) found = txn->FindUser(call->login, user);
     if (found == DbStatus::Failed) return Finish(*call, ServerError("the user could not be read"));
+    if (hit == CLoginCache::Hit::Stale && found == DbStatus::Ok && auth_.Refresh(call->login, user, call->now)) {
+        call->user = user;
+        return Run(*call);
+    }
     // The transaction is over before the hash: no connection waits on it.
     auth_.Verify(found == DbStatus::Ok ? &user : nullptr, call->login, call->password, call->address,
                  call->now, [this, call](LoginOutcome outcome, const UserRow& verified) {

@@ -46,25 +46,40 @@ TEST_F(AuthTest, CacheVouchesForTheSamePasswordRenewedByUseWithinItsMaximumAge)
     alice.name = "alice";
     alice.alias = "Alice";
     cache.Remember("alice", "secret", alice, 1000);
+    using Hit = CLoginCache::Hit;
     UserRow got;
-    EXPECT_TRUE(cache.Check("alice", "secret", 1000, got));
+    EXPECT_EQ(cache.Check("alice", "secret", 1000, got), Hit::Fresh);
     EXPECT_EQ(got.id, 7);
     EXPECT_EQ(got.alias, "Alice");
-    EXPECT_FALSE(cache.Check("alice", "Secret", 1000, got));
-    EXPECT_FALSE(cache.Check("bob", "secret", 1000, got));
+    EXPECT_EQ(cache.Check("alice", "Secret", 1000, got), Hit::None);
+    EXPECT_EQ(cache.Check("bob", "secret", 1000, got), Hit::None);
 
-    // Used every minute it stays, but never past its maximum age.
-    int64_t t = 1000;
-    for (; t < 1000 + CLoginCache::kMaxAgeSeconds; t += 60) EXPECT_TRUE(cache.Check("alice", "secret", t, got)) << t;
-    EXPECT_FALSE(cache.Check("alice", "secret", 1000 + CLoginCache::kMaxAgeSeconds, got));
+    // Used every minute it stays, but never past its maximum age; its row is read again
+    // once it is a second old.
+    int64_t t = 1060;
+    for (; t < 1000 + CLoginCache::kMaxAgeSeconds; t += 60) {
+        EXPECT_EQ(cache.Check("alice", "secret", t, got), Hit::Stale) << t;
+        alice.locked = t > 1300;
+        EXPECT_TRUE(cache.Refresh("alice", alice, t));
+        EXPECT_EQ(cache.Check("alice", "secret", t, got), Hit::Fresh) << t;
+        EXPECT_EQ(got.locked, t > 1300);
+    }
+    EXPECT_EQ(cache.Check("alice", "secret", 1000 + CLoginCache::kMaxAgeSeconds, got), Hit::None);
+
+    // A new password hash in the row drops the entry.
+    cache.Remember("dave", "pw", alice, 2000);
+    UserRow changed = alice;
+    changed.passHash = "$other";
+    EXPECT_FALSE(cache.Refresh("dave", changed, 2001));
+    EXPECT_EQ(cache.Check("dave", "pw", 2001, got), Hit::None);
 
     // Unused, it goes within its jittered lifetime.
     cache.Remember("bob", "pw", alice, 5000);
-    EXPECT_FALSE(cache.Check("bob", "pw", 5000 + CLoginCache::kLifetimeSeconds * 6 / 5, got));
+    EXPECT_EQ(cache.Check("bob", "pw", 5000 + CLoginCache::kLifetimeSeconds * 6 / 5, got), Hit::None);
     cache.Remember("carol", "pw", alice, 5000);
-    EXPECT_TRUE(cache.Check("carol", "pw", 5000 + CLoginCache::kLifetimeSeconds * 4 / 5 - 1, got));
+    EXPECT_NE(cache.Check("carol", "pw", 5000 + CLoginCache::kLifetimeSeconds * 4 / 5 - 1, got), Hit::None);
     cache.Forget("carol");
-    EXPECT_FALSE(cache.Check("carol", "pw", 5001, got));
+    EXPECT_EQ(cache.Check("carol", "pw", 5001, got), Hit::None);
 }
 
 TEST_F(AuthTest, UsersVerifiedTogetherDoNotAllExpireTogether)
@@ -73,7 +88,8 @@ TEST_F(AuthTest, UsersVerifiedTogetherDoNotAllExpireTogether)
     for (int i = 0; i < 200; ++i) cache.Remember("u" + std::to_string(i), "pw", UserRow{}, 0);
     int alive = 0;
     UserRow got;
-    for (int i = 0; i < 200; ++i) alive += cache.Check("u" + std::to_string(i), "pw", CLoginCache::kLifetimeSeconds, got);
+    for (int i = 0; i < 200; ++i)
+        alive += cache.Check("u" + std::to_string(i), "pw", CLoginCache::kLifetimeSeconds, got) != CLoginCache::Hit::None;
     EXPECT_GT(alive, 20);
     EXPECT_LT(alive, 180);
 }
@@ -225,7 +241,7 @@ TEST_P(LoginTest, AThousandGuessesElsewhereDoNotHoldTheOwnersRightPassword)
         // sanitizer builds, far below what a thousand queued checks would take.
         EXPECT_LT(took, std::chrono::seconds(5));
         UserRow cached;
-        EXPECT_TRUE(auth.Cached("alice", "secret", 1000, cached));
+        EXPECT_EQ(auth.Cached("alice", "secret", 1000, cached), CLoginCache::Hit::Fresh);
         EXPECT_EQ(cached.alias, "Alice");
     }  // stopping ends every check still delayed
     EXPECT_EQ(attacker.ended, 1000);
@@ -260,8 +276,8 @@ TEST_P(LoginTest, LockedAndUnknownUsersAnswerAfterTheSameWork)
     EXPECT_EQ(CheckNow(auth, &locked, "locked", "wrong", "10.0.0.1").first, LoginOutcome::Failed);
     EXPECT_EQ(CheckNow(auth, nullptr, "nobody", "secret", "10.0.0.1").first, LoginOutcome::Failed);
     UserRow cached;
-    EXPECT_FALSE(auth.Cached("nobody", "secret", 1000, cached));
-    ASSERT_TRUE(auth.Cached("locked", "secret", 1000, cached));
+    EXPECT_EQ(auth.Cached("nobody", "secret", 1000, cached), CLoginCache::Hit::None);
+    ASSERT_EQ(auth.Cached("locked", "secret", 1000, cached), CLoginCache::Hit::Fresh);
     EXPECT_TRUE(cached.locked);  // the cache keeps the lock with the row
 }
 
