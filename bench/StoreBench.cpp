@@ -3,12 +3,15 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
 #include "core/RegistryStore.h"
 #include "platform/store/Store.h"
 #include "platform/store/StoreTransaction.h"
+#include "tournament/ScoreTable.h"
+#include "tournament/TournamentList.h"
 
 namespace {
 
@@ -78,5 +81,65 @@ void BM_ScoreTableTransaction(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 50);
 }
 BENCHMARK(BM_ScoreTableTransaction);
+
+// The tournaments key as screens load it, with `range(0)` online tournaments stored beside the
+// local one: the goal is 200 (the most one list answer can bring) in 20 ms or less. 1 is the
+// anchor; the larger counts show how the cost grows past the cap.
+void BM_LoadTournaments(benchmark::State& state)
+{
+    BenchStore store;
+    if (!store.Ok()) return state.SkipWithError("store did not open");
+    {
+        CTournamentList list;
+        list.OpenCurrentTournament();
+        for (int64_t id = 1; id <= state.range(0); ++id) {
+            TournamentRecord t;
+            t.id = static_cast<uint32_t>(id);
+            t.title = CWString(u"Winter Cup");
+            t.player = CWString(u"annie");
+            t.startDate = 1790000000;
+            t.endDate = 1790000000 + 30 * 86400;
+            list.SaveTournament(t);
+        }
+    }
+    for (auto _ : state) {
+        CTournamentList list;
+        list.LoadTournaments(CTournamentList::TournamentsPath());
+        if (list.Count() != state.range(0) + 1) return state.SkipWithError("tournaments missing");
+        benchmark::DoNotOptimize(list.At(0));
+    }
+    state.SetItemsProcessed(state.iterations() * (state.range(0) + 1));
+}
+BENCHMARK(BM_LoadTournaments)->Arg(1)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A full table of 10 records with their game logs, as the score table and the result entry load
+// it.
+void BM_LoadScoreTable(benchmark::State& state)
+{
+    BenchStore store;
+    if (!store.Ok()) return state.SkipWithError("store did not open");
+    TournamentRecord local;
+    {
+        CTournamentList list;
+        local = *list.OpenCurrentTournament();
+        CScoreTable table;
+        table.LoadScores(local);
+        for (uint32_t i = 0; i < 10; ++i) {
+            auto record = std::make_unique<ScoreRecord>();
+            record->score = 1000 + i;
+            record->playerName = CWString(u"Player");
+            record->log = CWString(u"A6/3E8/1F4/2B/4C/5D/6E/7F/80/91/A2/B3");
+            table.InsertScore(std::move(record));
+        }
+        table.SaveScores();
+    }
+    for (auto _ : state) {
+        CScoreTable table;
+        table.LoadScores(local);
+        if (table.Count() != 10) return state.SkipWithError("records missing");
+        benchmark::DoNotOptimize(table.GetScore(9));
+    }
+}
+BENCHMARK(BM_LoadScoreTable)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
-#include "game/GameLog.h"
-#include "game/LevelRules.h"
+#include "rules/Board.h"
+#include "rules/LevelRules.h"
+#include "rules/MoveCode.h"
 #include "store/Database.h"
 
 namespace {
@@ -13,17 +15,18 @@ namespace {
 // level is not well formed.
 size_t ReadLevel(const std::vector<net::GameLogEntry>& e, size_t at, int64_t previousEnd)
 {
-    if (at + 2 >= e.size() || e[at].code != CGameLog::kLevelStart ||
-        e[at + 1].code != CGameLog::kSeed)
+    if (at + 2 >= e.size() || e[at].code != rules::kLogLevelStart ||
+        e[at + 1].code != rules::kLogSeed)
         return 0;
     int64_t start = e[at].value;
     if (start < previousEnd) return 0;
     int64_t paused = 0, pausedAt = -1, last = 0;  // pause times count from the level's start
     size_t i = at + 2;
-    for (; i < e.size() && e[i].code != CGameLog::kLevelEnd; ++i) {
+    for (; i < e.size() && e[i].code != rules::kLogLevelEnd; ++i) {
+        if (e[i].code == rules::kLogDrop) continue;
         int64_t t = e[i].value;
-        bool pause = e[i].code == CGameLog::kPause;
-        if ((!pause && e[i].code != CGameLog::kResume) || t < last || pause != (pausedAt < 0))
+        bool pause = e[i].code == rules::kLogPause;
+        if ((!pause && e[i].code != rules::kLogResume) || t < last || pause != (pausedAt < 0))
             return 0;
         if (pause) pausedAt = t;
         else paused += t - std::exchange(pausedAt, -1);
@@ -33,7 +36,7 @@ size_t ReadLevel(const std::vector<net::GameLogEntry>& e, size_t at, int64_t pre
     int64_t length = int64_t{e[i].value} - start;
     if (length < last) return 0;
     if (pausedAt >= 0) paused += length - pausedAt;  // ended while paused
-    if (length > levelrules::kLevelSeconds + paused + CResultCheck::kLevelSlackSeconds) return 0;
+    if (length > rules::kLevelSeconds + paused + CResultCheck::kLevelSlackSeconds) return 0;
     return i + 1;
 }
 
@@ -46,8 +49,8 @@ bool CResultCheck::LevelsInOrder(const std::vector<net::GameLogEntry>& entries, 
     lastEnd = -kEndSlackSeconds;  // the first level may start a moment before the tournament
     for (size_t at = 0; at < entries.size(); ++levels) {
         // The pause button works between levels too; such a pause holds no level clock.
-        while (at < entries.size() && (entries[at].code == CGameLog::kPause ||
-                                       entries[at].code == CGameLog::kResume))
+        while (at < entries.size() && (entries[at].code == rules::kLogPause ||
+                                       entries[at].code == rules::kLogResume))
             ++at;
         if (at == entries.size()) break;
         size_t next = ReadLevel(entries, at, lastEnd);
@@ -64,10 +67,10 @@ uint64_t CResultCheck::MaxScore(int32_t levels)
     // bursts at most the balls it places: so the sum of n * n stays below 48 * 5 * quota.
     uint64_t total = 0;
     for (int32_t level = 0; level < levels; ++level) {
-        int32_t counter = std::min(level, levelrules::kLastLevelCounter);
-        uint64_t balls = uint64_t(levelrules::QuotaOf(counter)) * levelrules::kMaxPieceBalls;
-        total += levelrules::kMaxMultiplier * levelrules::kBoardCells * balls / 10;
-        total += uint64_t(counter + 1) * levelrules::kClearBonusPerLevel;
+        int32_t counter = std::min(level, rules::kLastLevelCounter);
+        uint64_t balls = uint64_t(rules::QuotaOf(counter)) * rules::kMaxPieceBalls;
+        total += rules::kMaxMultiplier * rules::CBoard::kCells * balls / 10;
+        total += uint64_t(rules::ClearBonus(counter));
     }
     return total;
 }

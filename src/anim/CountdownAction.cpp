@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "rules/LevelRules.h"
 #include "ui/NumberLabel.h"
 
 CCountdownAction::CCountdownAction(CNumberLabel* label_, int duration_, int from_, int to_,
@@ -28,9 +29,7 @@ void CCountdownAction::Step(uint32_t now)
 {
     if (paused) return;
     const int32_t elapsed = static_cast<int32_t>(now - static_cast<uint32_t>(startTick));
-    const int32_t stepTime = duration / steps;
-    const int32_t stepValue = (from - to) / steps;
-    Show(elapsed < duration ? from - (elapsed / stepTime) * stepValue : to);
+    Show(rules::CountdownValue(elapsed, duration, from, to, steps));
 }
 
 void CCountdownAction::Finish()

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -77,7 +78,10 @@ bool AttachScript(const CommandLine& cmd, RunParts& run)
 // Local time, the server, the store and the sound, before the first screen exists.
 void OpenServices(const CommandLine& cmd, const std::string& storePath)
 {
+    // A headless run's local time follows its virtual clock from the real time of its start,
+    // so the times of a game log agree with the level clock it ran on.
     if (cmd.now) platform::PinLocalTime(*cmd.now);
+    else if (cmd.headless) platform::PinLocalTime(static_cast<int64_t>(std::time(nullptr)));
     ApplyServerOverride(cmd.server);
     if (std::string message; !platform::OpenStore(storePath, message))
         std::fprintf(stderr, "quillo: %s\n", message.c_str());

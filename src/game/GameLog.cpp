@@ -46,6 +46,8 @@ void CGameLog::AddLevelEnd(int32_t now) { Add(kLevelEnd, Minus(Resolve(now), sta
 
 void CGameLog::AddSeed(int32_t value) { Add(kSeed, value); }
 
+void CGameLog::AddDrop(const rules::Drop& drop) { Add(kDrop, rules::PackDrop(drop)); }
+
 CWString CGameLog::ToText() const
 {
     std::string text;

@@ -1,7 +1,7 @@
 #pragma once
 // CGameLog: the timings of one tournament game (level starts and ends, pauses and resumes, and
-// the number that seeded each level's effects), kept so the server can judge a result. It holds
-// no pieces or drops.
+// the number that seeded each level's effects and pieces) and its drops, kept so the server can
+// replay the game and check its result.
 //
 // Times are local seconds since 1970 (platform::LocalNow); a time of 0 given to an Add call
 // means "read the clock now". Values are signed 32-bit and computed with 32-bit wrap-around, so
@@ -14,15 +14,17 @@
 
 #include "core/PtrVector.h"
 #include "core/WString.h"
+#include "rules/MoveCode.h"
 
 class CGameLog {
 public:
     enum Code : int32_t {
-        kLevelStart = 0xA1,
-        kPause = 0xA3,
-        kResume = 0xA4,
-        kLevelEnd = 0xA5,
-        kSeed = 0xA6,
+        kLevelStart = rules::kLogLevelStart,
+        kPause = rules::kLogPause,
+        kResume = rules::kLogResume,
+        kLevelEnd = rules::kLogLevelEnd,
+        kSeed = rules::kLogSeed,
+        kDrop = rules::kLogDrop,
     };
 
     struct Entry {
@@ -45,6 +47,8 @@ public:
     void AddLevelEnd(int32_t now);
     // The effects generator's seed for the level, unchanged.
     void AddSeed(int32_t value);
+    // A successful drop, `drop.ms` on the level clock.
+    void AddDrop(const rules::Drop& drop);
 
     CWString ToText() const;
 

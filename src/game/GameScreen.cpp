@@ -15,8 +15,9 @@
 #include "anim/TimeBarAction.h"
 #include "core/WString.h"
 #include "game/GameLog.h"
-#include "game/LevelRules.h"
-#include "game/PieceTable.h"
+#include "rules/LevelRules.h"
+#include "rules/MoveCode.h"
+#include "rules/PieceTable.h"
 #include "platform/clock/Clock.h"
 #include "platform/presenter/KeyCode.h"
 #include "platform/sys/LocalTime.h"
@@ -36,13 +37,7 @@
 
 namespace {
 
-constexpr uint32_t kLevelTime = 90000;
-constexpr int kMultiplierTime = 30000;
-constexpr int kMultiplierFrom = 300;
-constexpr int kMultiplierTo = 1;
-constexpr int kMultiplierSteps = 10;
 constexpr uint32_t kMessageTime = 2000;
-constexpr int kBonusPerLevel = 10000;
 constexpr int kBonusX = 136;
 constexpr int kBonusY = 124;
 constexpr int kBonusFlight = 1500;
@@ -53,8 +48,6 @@ int32_t NowSeconds() { return static_cast<int32_t>(platform::LocalNow()); }
 
 CWString Text(const char* utf8) { return CWString::FromUtf8(utf8); }
 }  // namespace
-
-const std::array<int32_t, CGameScreen::kLevelCount> CGameScreen::LevelGoals = levelrules::kLevelGoals;
 
 CGameScreen::CGameScreen() : CScreen(kId) {}
 
@@ -86,7 +79,7 @@ void CGameScreen::Create()
     anchorSurfaces[1] = LoadSurface(104, u"GIF");
     CreateLayout();
     preview.Create(*this, dotSurfaces, anchorSurfaces);
-    occupied.fill(0);
+    board.Clear();
 
     scoreFlight = new CScoreFlightAction(this, scoreLabel);
     scoreFlight->AddRef();
@@ -238,23 +231,24 @@ void CGameScreen::StartLevel()
         gameLog->AddSeed(static_cast<int32_t>(seed));
     }
     EffectsRandom::Seed(seed);
+    pieceRandom.Seed(seed);
 
     heldRotation = -1;
-    heldPiece = std::rand() % kPieceCount;
+    heldPiece = NextPiece();
     EmptyBoard();
     preview.HideAll();
-    piecesLeftLabel->SetValue(LevelGoals[levelCounter < kLevelCount ? levelCounter : kLevelCount - 1]);
+    piecesLeftLabel->SetValue(rules::QuotaOf(levelCounter));
     levelColour = levelColour + 1 > 3 ? 0 : levelColour + 1;
     anchorVariant = levelColour == 3 ? 1 : 0;
     RotatePiece(heldPiece);
 
     DropTimers();
     timeBar->visible = true;
-    timeLabel->SetValue(static_cast<int>(kLevelTime));
-    clockAction = new CTimeBarAction(timeBar, timeLabel, static_cast<int>(kLevelTime));
+    timeLabel->SetValue(rules::kLevelMs);
+    clockAction = new CTimeBarAction(timeBar, timeLabel, rules::kLevelMs);
     clockAction->AddRef();
-    multiplierAction = new CCountdownAction(multiplierLabel, kMultiplierTime, kMultiplierFrom,
-                                            kMultiplierTo, kMultiplierSteps);
+    multiplierAction = new CCountdownAction(multiplierLabel, rules::kMultiplierMs, rules::kMaxMultiplier,
+                                            rules::kMinMultiplier, rules::kMultiplierSteps);
     multiplierAction->AddRef();
     AddAction(clockAction);
     AddAction(multiplierAction);
@@ -339,24 +333,32 @@ void CGameScreen::OnFocusLost()
 
 void CGameScreen::DropSequence(int32_t column, int32_t row)
 {
+    // One reading of the clock for the drop, its points and its log entry, so the server's
+    // replay of the entry computes the same multiplier.
+    const uint32_t now = platform::TickCount();
+    const int32_t levelMs = LevelClockMs(now);
+    // The clock may run out in the frame of a tap, before Update sees it; such a drop is late.
+    if (clockAction && rules::ClockOver(levelMs)) return;
+    const rules::Drop drop{levelMs, heldPiece, heldRotation, CellIndex(column, row)};
     if (PlacePiece(column, row) == kPiecePlaced) {
+        if (gameLog) gameLog->AddDrop(drop);
         const int32_t n = BurstSquares();
         Play(dropEffects[std::rand() % 3]);
         if (n > 0) {
             Play(burstEffect);
-            AddScore(Multiplier() * n * n / 10);
+            AddScore(rules::BurstPoints(MultiplierAt(now), n));
             if (IsBoardEmpty()) {
                 Play(clearedEffect);
-                ShowBonus((levelCounter + 1) * kBonusPerLevel);
+                ShowBonus(rules::ClearBonus(levelCounter));
                 piecesLeftLabel->SetValue(1);
             } else if (multiplierAction) {
-                multiplierLabel->SetValue(kMultiplierFrom);
-                multiplierAction->StartAt(platform::TickCount());
+                multiplierLabel->SetValue(rules::kMaxMultiplier);
+                multiplierAction->StartAt(now);
             }
         }
         piecesLeftLabel->SetValue(PiecesLeft() - 1);
         if (PiecesLeft() == 0) {
-            if (levelCounter < kMaxLevelCounter) ++levelCounter;
+            levelCounter = rules::NextLevelCounter(levelCounter);
             if (levelCounter == 18) ShowMessage(Text("Are you genius?"), kMessageTime);
             EndGame(true);
         }
@@ -386,6 +388,22 @@ void CGameScreen::ShowBonus(int32_t points)
     auto* bonus = new CNumberImage(points, messageFont, kBonusX, kBonusY, 40, true, false, false, 0);
     SetColorKeyFromPixel(bonus, 0, 0);
     scoreFlight->Launch(bonus, {kBonusX, kBonusY}, std::nullopt, kBonusFlight);
+}
+
+// A game that keeps a log is a tournament game: its pieces must be the ones the server draws.
+int32_t CGameScreen::NextPiece() { return gameLog ? pieceRandom.Next() : std::rand() % kPieceCount; }
+
+int32_t CGameScreen::LevelClockMs(uint32_t now) const
+{
+    if (!clockAction) return 0;
+    return static_cast<int32_t>(now - static_cast<uint32_t>(clockAction->startTick));
+}
+
+// The multiplier the count-down shows at `now`; the label itself is stepped once a frame.
+int32_t CGameScreen::MultiplierAt(uint32_t now) const
+{
+    if (!multiplierAction) return Multiplier();
+    return rules::MultiplierAt(static_cast<int32_t>(now - static_cast<uint32_t>(multiplierAction->startTick)));
 }
 
 int32_t CGameScreen::Score() const { return scoreLabel->GetValue(); }
@@ -505,88 +523,38 @@ void CGameScreen::RotatePiece(int piece)
     preview.Show(PieceGridOf(piece, heldRotation), levelColour, anchorVariant);
 }
 
-namespace {
-// The last anchor cell found scanning row by row.
-void FindAnchor(const PieceGrid& grid, int& ai, int& aj)
-{
-    ai = aj = 0;
-    for (int i = 0; i < kPieceGridSize; ++i)
-        for (int j = 0; j < kPieceGridSize; ++j)
-            if (grid[i][j] == kPieceAnchor) {
-                ai = i;
-                aj = j;
-            }
-}
-}  // namespace
-
 bool CGameScreen::PieceFits(int32_t dc, int32_t dr, int32_t rotation)
 {
-    const PieceGrid& grid = PieceGridOf(heldPiece, rotation);
-    for (int i = 0; i < kPieceGridSize; ++i)
-        for (int j = 0; j < kPieceGridSize; ++j) {
-            if (grid[i][j] == kPieceEmpty) continue;
-            const int col = j - dc;
-            const int row = i - dr;
-            if (col < 0 || col >= kColumns || row < 0 || row >= kRows) return false;
-            if (occupied[CellIndex(col, row)]) return false;
-        }
-    return true;
+    return board.PieceFits(heldPiece, rotation, dc, dr);
 }
 
 int32_t CGameScreen::PlacePiece(int32_t column, int32_t row)
 {
     assert(heldRotation >= 0 && "the held piece is shown before it is placed");
+    if (!board.FitsAt(heldPiece, heldRotation, column, row)) return kPieceRefused;
     const PieceGrid& grid = PieceGridOf(heldPiece, heldRotation);
-    int ai = 0, aj = 0;
-    FindAnchor(grid, ai, aj);
-    const int dc = aj - column;
-    const int dr = ai - row;
-    if (!PieceFits(dc, dr, heldRotation)) return kPieceRefused;
     for (int i = 0; i < kPieceGridSize; ++i)
         for (int j = 0; j < kPieceGridSize; ++j)
-            if (grid[i][j] != kPieceEmpty) FillCell(j - dc, i - dr);
+            if (grid[i][j] != kPieceEmpty)
+                FillCell(column + j - kPieceAnchorColumn, row + i - kPieceAnchorRow);
     heldRotation = -1;
-    heldPiece = std::rand() % kPieceCount;
+    heldPiece = NextPiece();
     RotatePiece(heldPiece);
     return kPiecePlaced;
 }
 
-bool CGameScreen::HasMove()
-{
-    for (int rotation = 0; rotation < kPieceRotations; ++rotation) {
-        int ai = 0, aj = 0;
-        FindAnchor(PieceGridOf(heldPiece, rotation), ai, aj);
-        for (int col = 0; col < kColumns; ++col)
-            for (int row = 0; row < kRows; ++row)
-                if (PieceFits(aj - col, ai - row, rotation)) return true;
-    }
-    return false;
-}
+bool CGameScreen::HasMove() { return board.HasMove(heldPiece); }
 
-bool CGameScreen::IsBoardEmpty()
-{
-    for (int32_t flag : occupied)
-        if (flag) return false;
-    return true;
-}
+bool CGameScreen::IsBoardEmpty() { return board.IsEmpty(); }
 
 int32_t CGameScreen::BurstSquares()
 {
-    std::array<bool, kCells> keep;
-    keep.fill(true);
-    for (int c0 = 0; c0 <= kColumns - 3; ++c0)
-        for (int r0 = 0; r0 <= kRows - 3; ++r0) {
-            bool full = true;
-            for (int c = c0; c < c0 + 3 && full; ++c)
-                for (int r = r0; r < r0 + 3 && full; ++r) full = occupied[CellIndex(c, r)] != 0;
-            if (!full) continue;
-            for (int c = c0; c < c0 + 3; ++c)
-                for (int r = r0; r < r0 + 3; ++r) keep[CellIndex(c, r)] = false;
-        }
+    const uint64_t burst = board.BurstMask();
     int32_t count = 0;
     const uint32_t now = platform::TickCount();
+    // Cell order matters: each shatter draws its offsets from the seeded effects generator.
     for (int index = 0; index < kCells; ++index) {
-        if (keep[index]) continue;
+        if (!((burst >> index) & 1u)) continue;
         ++count;
         CImageVisual* ball = balls[index];
         if (ball && (burstBalls || hidingBalls)) {
@@ -603,13 +571,13 @@ int32_t CGameScreen::BurstSquares()
 void CGameScreen::FillCell(int col, int row)
 {
     const int index = CellIndex(col, row);
-    assert(!occupied[index] && "filling an occupied cell");
+    assert(!board.Occupied(col, row) && "filling an occupied cell");
     CImageVisual* ball = AddImage(ballSurfaces[levelColour], kBoardLeft + kCellSize * col,
                                   kBoardTop + kCellSize * row, 3, 0, 0, 30, 29, true);
     SetColorKeyFromPixel(ball, 0, 0);
     // A ball dropped during a pause stays hidden with the others.
     ball->visible = !paused;
-    occupied[index] = 1;
+    board.Fill(col, row);
     balls[index] = ball;
 }
 
@@ -617,7 +585,7 @@ void CGameScreen::EmptyCell(int index)
 {
     if (balls[index]) RemoveElement(balls[index]);
     balls[index] = nullptr;
-    occupied[index] = 0;
+    board.Empty(index / kRows, index % kRows);
 }
 
 void CGameScreen::EmptyBoard()
@@ -635,11 +603,11 @@ void CGameScreen::SetBallsVisible(bool show)
 
 bool CGameScreen::DumpSection(std::string& name, std::string& json)
 {
-    nlohmann::ordered_json board = nlohmann::ordered_json::array();
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     for (int row = 0; row < kRows; ++row) {
         std::string line;
         for (int col = 0; col < kColumns; ++col) line += Occupied(col, row) ? 'o' : '.';
-        board.push_back(line);
+        rows.push_back(line);
     }
     const nlohmann::ordered_json game = {{"score", Score()},
                                          {"best", bestLabel->GetValue()},
@@ -650,7 +618,7 @@ bool CGameScreen::DumpSection(std::string& name, std::string& json)
                                          {"multiplier", Multiplier()},
                                          {"paused", paused},
                                          {"levelPending", levelPending},
-                                         {"board", board}};
+                                         {"board", rows}};
     name = "game";
     json = game.dump();
     return true;

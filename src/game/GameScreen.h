@@ -2,7 +2,11 @@
 // CGameScreen (id 2): the puzzle. An 8 x 6 board of 28-px cells, the held piece in a 5 x 5 dot
 // preview, levels with piece quotas and a 90-second clock, a multiplier that sinks from 300 to 1
 // over 30 s and restarts after every burst, the score, pause, mute, and the recording of a
-// finished game into the current tournament's score table.
+// finished game into the current tournament's score table. The rules themselves (fits, bursts,
+// points, multiplier, bonus, quotas, clock) are those of src/rules; the screen is their view.
+//
+// A tournament game draws its pieces from the level's seed and logs every drop, so the server
+// can replay it; a local game draws them with rand().
 //
 // Board: cell (col, row) is stored at col * 6 + row; a cell holds a ball element exactly while it
 // is occupied. Ball elements, dots, labels and tap areas belong to the element list; the screen
@@ -20,6 +24,8 @@
 #include <string>
 
 #include "game/PiecePreview.h"
+#include "rules/Board.h"
+#include "rules/PieceRandom.h"
 #include "scene/Screen.h"
 #include "scene/ScreenIds.h"
 
@@ -38,15 +44,12 @@ class CWString;
 class CGameScreen : public CScreen {
 public:
     static constexpr int32_t kId = screenid::kGame;
-    static constexpr int kColumns = 8;
-    static constexpr int kRows = 6;
-    static constexpr int kCells = kColumns * kRows;
+    static constexpr int kColumns = rules::CBoard::kColumns;
+    static constexpr int kRows = rules::CBoard::kRows;
+    static constexpr int kCells = rules::CBoard::kCells;
     static constexpr int kCellSize = 28;
     static constexpr int kBoardLeft = 24;
     static constexpr int kBoardTop = 36;
-    static constexpr int kLevelCount = 19;
-    static constexpr int32_t kMaxLevelCounter = 19;
-    static const std::array<int32_t, kLevelCount> LevelGoals;
 
     // Commands of the tap areas.
     static constexpr int32_t kExitCommand = 300;
@@ -102,14 +105,15 @@ public:
     // colour; empty every cell; the cell index of (col, row).
     void FillCell(int col, int row);
     void EmptyBoard();
-    static int CellIndex(int col, int row) { return col * kRows + row; }
-    bool Occupied(int col, int row) const { return occupied[CellIndex(col, row)] != 0; }
+    static int CellIndex(int col, int row) { return rules::CBoard::CellIndex(col, row); }
+    bool Occupied(int col, int row) const { return board.Occupied(col, row); }
     int32_t Score() const;
     int32_t PiecesLeft() const;
     int32_t Multiplier() const;
 
     // Play state
-    std::array<int32_t, kCells> occupied{};
+    rules::CBoard board;
+    rules::CPieceRandom pieceRandom;  // a tournament game's pieces
     int32_t heldPiece = 0;
     int32_t heldRotation = -1;
     int32_t levelCounter = 0;
@@ -169,6 +173,10 @@ private:
     void StartGameMusic();
     void StopGameMusic();
     void DropSequence(int32_t column, int32_t row);
+    int32_t NextPiece();
+    // Milliseconds the level clock has run at `now` (pauses excluded).
+    int32_t LevelClockMs(uint32_t now) const;
+    int32_t MultiplierAt(uint32_t now) const;
     void DropTimers();
     void EmptyCell(int index);
     void SetBallsVisible(bool show);

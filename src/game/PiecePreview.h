@@ -8,7 +8,7 @@
 // shows or hides them, never creating or removing any after Create.
 #include <array>
 
-#include "game/PieceTable.h"
+#include "rules/PieceTable.h"
 
 class CImageVisual;
 class CScreen;

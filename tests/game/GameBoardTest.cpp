@@ -4,7 +4,7 @@
 #include "anim/EffectsRandom.h"
 #include "anim/ShatterAction.h"
 #include "game/GameFixture.h"
-#include "game/PieceTable.h"
+#include "rules/PieceTable.h"
 #include "ui/ImageVisual.h"
 
 namespace {

@@ -9,6 +9,8 @@
 #include "game/GameLog.h"
 #include "game/GameFixture.h"
 #include "platform/presenter/KeyCode.h"
+#include "rules/MoveCode.h"
+#include "rules/PieceRandom.h"
 #include "sound/SoundService.h"
 #include "sound/SoundState.h"
 #include "tournament/ScoreTable.h"
@@ -506,4 +508,53 @@ TEST_F(GameScreenTest, DestroyingTheScreenWithABonusInFlightPaysNothing)
     game->scoreFlight->onLanded = [&landed](int32_t) { ++landed; };
     ScreenRegistry::DestroyAll();
     EXPECT_EQ(landed, 0);
+}
+
+TEST_F(GameScreenTest, ATournamentGameDrawsItsPiecesFromTheSeedAndLogsEveryDropOnTheLevelClock)
+{
+    TournamentRecord online;
+    online.id = 11;
+    online.player = CWString(u"cy");
+    online.seed = 4242;
+    CTournamentList list;
+    list.LoadTournaments(CTournamentList::TournamentsPath());
+    list.SaveTournament(online);
+    currentTournamentId = 11;
+    game->Leave();
+    game->Enter();
+    game->Update();
+    currentTournamentId = 0;
+    ASSERT_NE(game->gameLog, nullptr);
+    ASSERT_EQ(game->gameLog->At(1).code, CGameLog::kSeed);
+    rules::CPieceRandom pieces(static_cast<uint32_t>(game->gameLog->At(1).value));
+    const int32_t first = pieces.Next();
+    EXPECT_EQ(game->heldPiece, first);
+
+    // Other draws (the rotate sound's) leave the piece sequence alone.
+    game->OnTap(game->previewArea, 280, 160);
+    std::rand();
+    Run(1500);
+    game->PauseActions();
+    clock_.Sleep(5000);
+    game->ResumeActions();
+    TapCell(3, 2);
+    ASSERT_EQ(game->gameLog->Count(), 3);
+    const CGameLog::Entry& entry = game->gameLog->At(2);
+    EXPECT_EQ(entry.code, CGameLog::kDrop);
+    rules::Drop drop;
+    ASSERT_TRUE(rules::UnpackDrop(entry.value, drop));
+    EXPECT_EQ(drop.ms, 1500) << "the pause is not on the level clock";
+    EXPECT_EQ(drop.piece, first);
+    EXPECT_EQ(drop.rotation, 1);
+    EXPECT_EQ(drop.cell, CGameScreen::CellIndex(3, 2));
+    EXPECT_EQ(game->heldPiece, pieces.Next());
+
+    TapCell(3, 2);
+    EXPECT_EQ(game->gameLog->Count(), 3) << "a drop that does not fit is not logged";
+    Run(90000);
+    game->EmptyBoard();
+    const int32_t held = game->heldPiece;
+    TapCell(3, 2);
+    EXPECT_EQ(game->gameLog->Count(), 3) << "no drop once the clock has run out";
+    EXPECT_EQ(game->heldPiece, held);
 }

@@ -13,6 +13,8 @@ TEST(GameLogReader, ReadsBackWhatTheLogWrites)
     log.AddSeed(12345);
     log.AddPause(2020);
     log.AddResume(2030);
+    log.AddDrop({89999, 19, 3, 47});
+    log.AddDrop({0, 0, 0, 0});
     log.AddLevelEnd(2500);
     log.AddSeed(-1);
     log.AddSeed(0);

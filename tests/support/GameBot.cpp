@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "game/PieceTable.h"
+#include "rules/PieceTable.h"
 #include "support/HeadlessGame.h"
 
 namespace testsupport {

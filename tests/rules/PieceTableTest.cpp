@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PieceTable.h"
+#include "rules/PieceTable.h"
 
 namespace {
 

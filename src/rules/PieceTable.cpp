@@ -1,4 +1,4 @@
-#include "game/PieceTable.h"
+#include "rules/PieceTable.h"
 
 #include <cassert>
 
