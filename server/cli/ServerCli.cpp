@@ -20,8 +20,8 @@
 #include "http/Router.h"
 #include "http/ServerMetrics.h"
 #include "http/ServerRoutes.h"
-#include "http/StatusPage.h"
 #include "http/WorkPool.h"
+#include "site/Site.h"
 #include "store/Database.h"
 
 namespace {
@@ -180,10 +180,11 @@ int CServerCli::Serve(const ServeOptions& o)
     CWorkPool work(o.threads ? o.threads : std::min<size_t>(2 * Cores(), 64), o.queue);
     CAuthenticator auth(o.hashThreads, o.hashQueue);
     CGamePortHandler handler(*db, auth, work, CAdminContext::Now);
-    CStatusPage page(*db, CAdminContext::Now);
+    CSite site(*db, CAdminContext::Now);
     CServerMetrics metrics;
     CRouter router;
-    CServerRoutes::Add(router, handler, page, *db, metrics);
+    CServerRoutes::Add(router, handler, *db, metrics);
+    site.AddRoutes(router);
     HttpLimits limits;
     // Leave descriptors for the database, its side files and the listening socket.
     limits.maxConnections = std::min(o.maxConnections, RaiseDescriptorLimit() - std::min<size_t>(256, RaiseDescriptorLimit() / 2));

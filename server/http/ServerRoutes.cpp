@@ -3,7 +3,6 @@
 #include "http/GamePortHandler.h"
 #include "http/Router.h"
 #include "http/ServerMetrics.h"
-#include "http/StatusPage.h"
 #include "net/GamePortNames.h"
 
 namespace {
@@ -29,7 +28,7 @@ HttpReply Health(CDatabase& db)
 
 }  // namespace
 
-void CServerRoutes::Add(CRouter& router, CGamePortHandler& gamePort, CStatusPage& page,
+void CServerRoutes::Add(CRouter& router, CGamePortHandler& gamePort,
                         CDatabase& db, CServerMetrics& metrics)
 {
     // The handler queues its own database work and hashes, so it starts on the I/O thread.
@@ -37,7 +36,6 @@ void CServerRoutes::Add(CRouter& router, CGamePortHandler& gamePort, CStatusPage
                       [&gamePort](const HttpRequest& r, CRouter::Respond respond) {
                           gamePort.HandleAsync(r.body, r.clientAddress, std::move(respond));
                       });
-    router.Exact("GET", "/", [&page](const HttpRequest&) { return page.Render(); });
     router.Exact("GET", "/healthz", [&db](const HttpRequest&) { return Health(db); });
     router.Exact("GET", "/metrics", [&metrics](const HttpRequest&) {
         HttpReply reply;
