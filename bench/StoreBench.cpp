@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -34,6 +35,7 @@ public:
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
     }
     bool Ok() const { return ok_; }
+    std::string Path() const { return dir_ + "/registry.sqlite"; }
     const RegistryKey& App() const { return app_; }
 
 private:
@@ -141,5 +143,62 @@ void BM_LoadScoreTable(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadScoreTable)->Unit(benchmark::kMillisecond);
+
+// A hall of fame after long play: 1000 score records of five values, then closed. False when
+// the store could not be filled.
+bool FillWithScores(const BenchStore& store)
+{
+    const CWString base = CWString::Concat(store.App().path, CWString(u"\\Tournaments\\0\\"));
+    const CWString log(u"L1 15 90000 12345;L2 20 90000 23456");
+    platform::StoreTransaction scope;
+    bool ok = scope.Active();
+    for (int i = 0; ok && i < 1000; ++i) {
+        RegistryKey record;
+        SetKey(record, CWString::Concat(base, CWString(i)));
+        ok = WriteString(record, u"PLAYER_NAME", CWString(u"Player")) && WriteDword(record, u"SCORE", 1000 + i) &&
+             WriteDword(record, u"SCORE_DATE", 1766000000) && WriteDword(record, u"SCORE_LOG_LEN", 36) &&
+             WriteString(record, u"SCORE_LOG", log);
+    }
+    ok = ok && scope.Commit();
+    platform::CloseStore();
+    return ok;
+}
+
+// The whole start-up open of that store: inspection, log check, full integrity check, WAL mode,
+// statements.
+void BM_OpenStoreWith1000Scores(benchmark::State& state)
+{
+    BenchStore store;
+    if (!store.Ok() || !FillWithScores(store)) return state.SkipWithError("store did not fill");
+    for (auto _ : state) {
+        std::string message;
+        if (!platform::OpenStore(store.Path(), message)) return state.SkipWithError(message.c_str());
+        platform::CloseStore();
+    }
+}
+BENCHMARK(BM_OpenStoreWith1000Scores)->Unit(benchmark::kMillisecond);
+
+// The check alone on the same file, the full one against the quick one it replaced.
+void BM_CheckStoreWith1000Scores(benchmark::State& state, const char* pragma)
+{
+    BenchStore store;
+    if (!store.Ok() || !FillWithScores(store)) return state.SkipWithError("store did not fill");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(store.Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return state.SkipWithError("file did not open");
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr);
+        const bool ok = sqlite3_step(stmt) == SQLITE_ROW &&
+                        std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";
+        sqlite3_finalize(stmt);
+        // A cold cache each time, as at a start.
+        sqlite3_db_release_memory(db);
+        if (!ok) return state.SkipWithError("check failed");
+    }
+    sqlite3_close(db);
+}
+BENCHMARK_CAPTURE(BM_CheckStoreWith1000Scores, integrity, "PRAGMA integrity_check(1)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CheckStoreWith1000Scores, quick, "PRAGMA quick_check(1)")->Unit(benchmark::kMillisecond);
 
 }  // namespace

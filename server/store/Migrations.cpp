@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<Migration, 1> kMigrations = {{
+constexpr std::array<Migration, 2> kMigrations = {{
     {1,
      "CREATE TABLE users ("
      "  id @ID@,"
@@ -29,6 +29,10 @@ constexpr std::array<Migration, 1> kMigrations = {{
      "  log TEXT NOT NULL,"
      "  PRIMARY KEY (tour_id, user_id));"
      "CREATE INDEX results_by_rank ON results (tour_id, score DESC, days)"},
+    // A tournament can be ended before its days are up.
+    {4,
+     "ALTER TABLE tournaments ADD COLUMN end_time BIGINT NOT NULL DEFAULT 0;"
+     "UPDATE tournaments SET end_time = start_time + days * 86400"},
 }};
 
 }  // namespace

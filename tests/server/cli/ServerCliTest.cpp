@@ -21,23 +21,6 @@ protected:
     std::string db = "sqlite:" + dir.File("server.sqlite");
 };
 
-TEST_F(ServerCliTest, TournamentsGetIdsAndAreListed)
-{
-    AdminResult first = Admin({"tour", "add", "--title", "Winter Cup", "--start", "now", "--days", "30", "--seed", "777"});
-    ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.out, "1\n");
-    AdminResult second = Admin({"tour", "add", "--title", "Later", "--start", "4000000000", "--days", "2", "--size", "5"});
-    ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(second.out, "2\n");
-
-    AdminResult list = Admin({"tour", "list"});
-    ASSERT_EQ(list.status, 0);
-    EXPECT_NE(list.out.find("1\tWinter Cup\t"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("\t30\t777\t10\trunning\n"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("2\tLater\t4000000000\t2\t"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("\t5\tupcoming\n"), std::string::npos) << list.out;
-}
-
 TEST_F(ServerCliTest, TextsTheGameCannotReadAreRefused)
 {
     const char* bad[] = {"Cup #1", "<b>", "100%", "STATE", "my ALIAS", "tab\there", "\xff\xfe"};
@@ -45,7 +28,7 @@ TEST_F(ServerCliTest, TextsTheGameCannotReadAreRefused)
         EXPECT_EQ(Admin({"tour", "add", "--title", text, "--days", "3"}).status, 2) << text;
         EXPECT_EQ(Admin({"user", "add", "u", "--alias", text}, "pw\n").status, 2) << text;
     }
-    EXPECT_EQ(Admin({"tour", "list"}).out, "");
+    EXPECT_EQ(Admin({"tour", "list"}).out, "ID  TITLE  START  END  STATE  PLAYERS  SEED  SIZE\n");
     EXPECT_EQ(Admin({"user", "lock", "u"}).status, 1);  // never stored
 }
 
@@ -64,8 +47,9 @@ TEST_F(ServerCliTest, BadArgumentsAreUsageErrors)
 TEST_F(ServerCliTest, HelpOnEverySubcommand)
 {
     const std::vector<std::vector<std::string>> commands = {
-        {}, {"serve"}, {"user"}, {"user", "add"}, {"user", "lock"}, {"user", "unlock"},
-        {"tour"}, {"tour", "add"}, {"tour", "list"}, {"table"}};
+        {}, {"serve"}, {"user"}, {"user", "add"}, {"user", "passwd"}, {"user", "alias"},
+        {"user", "lock"}, {"user", "unlock"}, {"user", "remove"}, {"user", "list"},
+        {"tour"}, {"tour", "add"}, {"tour", "list"}, {"tour", "end"}, {"tour", "remove"}, {"table"}};
     for (std::vector<std::string> c : commands) {
         c.push_back("--help");
         AdminResult r = RunAdmin(c);

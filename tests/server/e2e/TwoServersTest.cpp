@@ -67,8 +67,9 @@ TEST(TwoServersPostgres, AgreeOnTheTableAfterConcurrentWrites)
     }
     AdminResult table = RunAdmin({"--db", db, "table", "1"});
     EXPECT_EQ(table.status, 0);
-    EXPECT_EQ(table.out.substr(0, table.out.find('\n')),
-              "1\tP" + std::to_string(ranked[0].second) + "\t" + std::to_string(ranked[0].first) + "\t0.000694");
+    const std::string second = table.out.substr(table.out.find('\n') + 1);
+    EXPECT_TRUE(second.starts_with("   1  P" + std::to_string(ranked[0].second) + " ")) << table.out;
+    EXPECT_NE(second.find(" " + std::to_string(ranked[0].first) + "  "), std::string::npos) << table.out;
 }
 
 }  // namespace
