@@ -72,6 +72,8 @@ CBitmapFont* LoadFont(int id, const char16_t* type)
     // A picture that did not load is said already; one that did but holds no strip is said here.
     if (font->CreateFont() < 0 && !font->IsEmpty())
         platform::ReportResourceFailure(platform::ResourcePath(id, type), "it is not a font strip");
+    // Characters beyond ASCII come from the strip's extension beside it, when there is one.
+    font->LoadExtension(id);
     C().fonts.Append(ResourceRecord{id, type, font});
     return font;
 }
