@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/DecodedPicture.h"
 #include "support/SoundFixtures.h"
 
 namespace fs = std::filesystem;
@@ -40,30 +41,9 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at)
 uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 uint16_t Be16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
 
-// A decoded picture as 32-bit RGB values (0x00RRGGBB).
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[size_t(y * width + x)]; }
-};
+using testsupport::Picture;
 
-bool Decode(const fs::path& path, Picture& out)
-{
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return false;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_XRGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgb) return false;
-    out.width = rgb->w;
-    out.height = rgb->h;
-    out.pixels.resize(size_t(rgb->w) * size_t(rgb->h));
-    for (int y = 0; y < rgb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch);
-        for (int x = 0; x < rgb->w; ++x) out.pixels[size_t(y * rgb->w + x)] = row[x] & 0xFFFFFF;
-    }
-    SDL_FreeSurface(rgb);
-    return true;
-}
+bool Decode(const fs::path& path, Picture& out) { return testsupport::DecodePicture(path.string(), out); }
 
 struct PictureCase {
     int id;
