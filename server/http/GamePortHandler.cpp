@@ -177,6 +177,10 @@ HttpReply CGamePortHandler::TourGame(const Request& r, const CFormRequest& form)
     if (r.now >= tour.End()) return StateReply(net::kStateExpired);
     if (!CResultCheck::Valid(*log, static_cast<uint32_t>(score), days, tour, r.now))
         return StateReply(net::kStateGameInvalid);
+    // A game is played once: the same log under a second name is a copy.
+    const DbStatus copied = txn->FindLogOfOther(tour.id, user.id, *log);
+    if (copied == DbStatus::Ok) return StateReply(net::kStateGameInvalid);
+    if (copied != DbStatus::NotFound) return ServerError("the results could not be read");
     ResultRow result{tour.id, user.id, static_cast<uint32_t>(score), days, *log};
     if (txn->SaveBestResult(result) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
         return ServerError("the result could not be stored");

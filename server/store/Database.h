@@ -34,6 +34,8 @@ struct TourRow {
     int32_t days = 0;   // running time
     uint32_t seed = 0;
     int32_t size = 10;  // rows of the table a client receives
+    // Results are replayed from their moves; false accepts logs without moves (other clients).
+    bool verified = true;
 
     int64_t End() const { return start + int64_t{days} * 86400; }
 };
@@ -42,6 +44,15 @@ struct TableRow {
     std::string alias;
     uint32_t score = 0;
     double days = 0;  // when the result was made, days since the tournament's start
+};
+
+// One stored result, for the administrator.
+struct StoredResult {
+    std::string name;  // the player's login name
+    std::string alias;
+    uint32_t score = 0;
+    double days = 0;
+    size_t logBytes = 0;
 };
 
 struct ResultRow {
@@ -72,6 +83,12 @@ public:
     virtual DbStatus SaveBestResult(const ResultRow& result) = 0;
     // Best first; equal scores by the earlier time, then alias.
     virtual DbStatus ReadTable(int64_t tourId, int32_t limit, std::vector<TableRow>& out) = 0;
+    // Ok when another player than `userId` already has exactly this log in the tournament.
+    virtual DbStatus FindLogOfOther(int64_t tourId, int64_t userId, std::string_view log) = 0;
+    // Every result of the tournament, in table order.
+    virtual DbStatus ListResults(int64_t tourId, std::vector<StoredResult>& out) = 0;
+    // Removes the result of the player named `name`, answering what it was in `removed`.
+    virtual DbStatus RemoveResult(int64_t tourId, std::string_view name, StoredResult& removed) = 0;
 };
 
 class CDatabase {

@@ -34,6 +34,9 @@ public:
     DbStatus ListTours(int64_t runningAt, std::vector<TourRow>& out) override;
     DbStatus SaveBestResult(const ResultRow& result) override;
     DbStatus ReadTable(int64_t tourId, int32_t limit, std::vector<TableRow>& out) override;
+    DbStatus FindLogOfOther(int64_t tourId, int64_t userId, std::string_view log) override;
+    DbStatus ListResults(int64_t tourId, std::vector<StoredResult>& out) override;
+    DbStatus RemoveResult(int64_t tourId, std::string_view name, StoredResult& removed) override;
 
 protected:
     // Runs the prepared statement with `params` bound to $1..$n, calling `onRow` per row;
