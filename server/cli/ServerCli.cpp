@@ -18,6 +18,7 @@
 
 #include "auth/Authenticator.h"
 #include "auth/PasswordHash.h"
+#include "cli/ResultCommands.h"
 #include "http/GamePortHandler.h"
 #include "http/AccessLog.h"
 #include "http/HttpServer.h"
@@ -133,6 +134,7 @@ struct CServerCli::Options {
     int days = 0;
     int64_t seed = -1;
     int size = 10;
+    bool unverified = false;
     int64_t tourId = 0;
     std::string command;
 };
@@ -186,15 +188,22 @@ int CServerCli::Run(int argc, char** argv)
     tourAdd->add_option("--days", o.days, "running time in days")->required()->check(CLI::Range(1, 3650));
     tourAdd->add_option("--seed", o.seed, "seed offset (default: random)")->check(CLI::Range(int64_t{0}, int64_t{UINT32_MAX}));
     tourAdd->add_option("--size", o.size, "table rows sent to the game")->check(CLI::Range(1, 1000))->capture_default_str();
+    tourAdd->add_flag("--unverified", o.unverified, "also accept logs without moves (other clients), bounded only");
     CLI::App* tourList = tour->add_subcommand("list", "List every tournament");
 
     CLI::App* table = app.add_subcommand("table", "Print a tournament's table, best first");
     table->add_option("ID", o.tourId)->required()->check(CLI::Range(int64_t{1}, int64_t{INT32_MAX}));
+    CResultCommands results;
+    results.Register(app);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e, out_, err_);
+    }
+    if (results.Chosen()) {
+        std::unique_ptr<CDatabase> db = OpenAndMigrate(o.db);
+        return db ? results.Run(*db, out_, err_) : 1;
     }
     if (*serve) o.command = "serve";
     else if (*userAdd) o.command = "user add";
@@ -360,6 +369,7 @@ int CServerCli::TourAdd(const Options& o)
     t.title = o.title;
     t.days = o.days;
     t.size = o.size;
+    t.verified = !o.unverified;
     t.seed = o.seed >= 0 ? static_cast<uint32_t>(o.seed) : randombytes_random();
     if (o.start == "now") {
         t.start = Now();

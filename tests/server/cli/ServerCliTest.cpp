@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include "server/support/ServerProcess.h"
+#include "store/Database.h"
 #include "support/Process.h"
 
 using namespace servertest;
@@ -97,6 +98,62 @@ TEST_F(ServerCliTest, UsersTakeTheirPasswordFromStandardInputAndLockAtOnce)
     ASSERT_EQ(Admin({"user", "unlock", "alice"}).status, 0);
     EXPECT_NE(list().find("STATE=OK%"), std::string::npos);
     EXPECT_EQ(Admin({"user", "lock", "nobody"}).status, 1);
+}
+
+TEST_F(ServerCliTest, ResultsAreListedAndOneIsRemovedWithWhatItWas)
+{
+    ASSERT_EQ(Admin({"user", "add", "ann", "--alias", "Annie"}, "pw1\n").status, 0);
+    ASSERT_EQ(Admin({"user", "add", "cy", "--alias", "Cy"}, "pw2\n").status, 0);
+    ASSERT_EQ(Admin({"tour", "add", "--title", "Cup", "--days", "3", "--seed", "1"}).out, "1\n");
+    ASSERT_EQ(Admin({"tour", "add", "--title", "Open", "--days", "3", "--unverified"}).out, "2\n");
+    {
+        std::string error;
+        std::unique_ptr<CDatabase> store = OpenDatabase(db, error);
+        ASSERT_TRUE(store) << error;
+        auto txn = store->Begin(CDatabase::Mode::Write);
+        UserRow ann, cy;
+        TourRow cup, open;
+        ASSERT_EQ(txn->FindUser("ann", ann), DbStatus::Ok);
+        ASSERT_EQ(txn->FindUser("cy", cy), DbStatus::Ok);
+        ASSERT_EQ(txn->FindTour(1, cup), DbStatus::Ok);
+        ASSERT_EQ(txn->FindTour(2, open), DbStatus::Ok);
+        EXPECT_TRUE(cup.verified);
+        EXPECT_FALSE(open.verified);
+        ASSERT_EQ(txn->SaveBestResult({1, ann.id, 2430, 0.5, "A10/A61/A55C/"}), DbStatus::Ok);
+        ASSERT_EQ(txn->SaveBestResult({1, cy.id, 4320, 1.25, "A10/A62/"}), DbStatus::Ok);
+        ASSERT_EQ(txn->Commit(), DbStatus::Ok);
+    }
+
+    AdminResult list = Admin({"result", "list", "1"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "1\tcy\tCy\t4320\t1.250000\t8\n2\tann\tAnnie\t2430\t0.500000\t13\n");
+
+    AdminResult removed = Admin({"result", "remove", "1", "cy"});
+    ASSERT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(removed.out, "removed\tcy\t4320\t1.250000\t8\n");
+    EXPECT_EQ(Admin({"result", "list", "1"}).out, "1\tann\tAnnie\t2430\t0.500000\t13\n");
+    EXPECT_EQ(Admin({"table", "1"}).out, "1\tAnnie\t2430\t0.500000\n");
+
+    struct Failure {
+        std::vector<std::string> args;
+        int status;  // -1: any failure
+        const char* said;
+    };
+    const Failure failures[] = {
+        {{"result", "remove", "1", "cy"}, 1, "cy has no result in tournament 1"},
+        {{"result", "remove", "1", "nobody"}, 1, "nobody has no result in tournament 1"},
+        {{"result", "remove", "9", "ann"}, 1, "no tournament 9"},
+        {{"result", "list", "9"}, 1, "no tournament 9"},
+        {{"result", "remove", "1"}, -1, ""},  // usage errors: CLI11's own status
+        {{"result"}, -1, ""},
+    };
+    for (const Failure& f : failures) {
+        AdminResult r = Admin(f.args);
+        if (f.status < 0) EXPECT_NE(r.status, 0) << f.args.back();
+        else EXPECT_EQ(r.status, f.status) << f.args.back();
+        EXPECT_NE(r.err.find(f.said), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Admin({"result", "list", "2"}).out, "");
 }
 
 }  // namespace
