@@ -1,31 +1,30 @@
 #pragma once
 // CResultCommands: the `result` group of the administration, for results an operator must deal
 // with by hand (a cheat found by other means). `result list TOUR` prints every stored result of
-// a tournament in table order: rank, login name, alias, score, days since the start, log bytes.
+// a tournament in table order: rank, login name, alias, score, when it was made, log bytes.
 // `result remove TOUR USER` removes one player's result and prints what it was.
 #include <cstdint>
-#include <iosfwd>
 #include <string>
+
+#include "cli/AdminContext.h"
 
 namespace CLI {
 class App;
 }
-class CDatabase;
 
 class CResultCommands {
 public:
-    // Adds the group to `app`; the parsed values land in this object, which must outlive the
-    // parse.
+    explicit CResultCommands(CAdminContext& context) : context_(context) {}
+
     void Register(CLI::App& app);
-    // One of the group's commands was given.
     bool Chosen() const;
-    // The process's exit status: 0 done, 1 failed (said on `err`).
-    int Run(CDatabase& db, std::ostream& out, std::ostream& err) const;
+    int Run();
 
 private:
-    int List(CDatabase& db, std::ostream& out, std::ostream& err) const;
-    int Remove(CDatabase& db, std::ostream& out, std::ostream& err) const;
+    int List();
+    int Remove();
 
+    CAdminContext& context_;
     CLI::App* list_ = nullptr;
     CLI::App* remove_ = nullptr;
     int64_t tourId_ = 0;

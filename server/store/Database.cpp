@@ -16,6 +16,7 @@ std::unique_ptr<CDatabase> OpenDatabase(const std::string& url, std::string& err
     }
     if (url.starts_with("postgresql://") || url.starts_with("postgres://"))
         return CPostgresDatabase::Open(url, error);
-    error = "unknown database URL (use sqlite:PATH or postgresql://...)";
+    error = "unknown database URL " + CPostgresDatabase::WithoutPassword(url) +
+            " (use sqlite:PATH, postgresql://... or postgres://...)";
     return nullptr;
 }

@@ -34,16 +34,26 @@ struct TourRow {
     int32_t days = 0;   // running time
     uint32_t seed = 0;
     int32_t size = 10;  // rows of the table a client receives
+    int64_t end = -1;   // when it ends, seconds since 1970; -1: `days` after the start
     // Results are replayed from their moves; false accepts logs without moves (other clients).
     bool verified = true;
 
-    int64_t End() const { return start + int64_t{days} * 86400; }
+    int64_t End() const { return end >= 0 ? end : start + int64_t{days} * 86400; }
 };
 
 struct TableRow {
     std::string alias;
     uint32_t score = 0;
-    double days = 0;  // when the result was made, days since the tournament's start
+    double days = 0;   // when the result was made, days since the tournament's start
+    int64_t rank = 0;  // 1 for the best; equal scores share a rank (1, 2, 2, 4)
+};
+
+// A user as the administration lists them.
+struct UserSummary {
+    std::string name;
+    std::string alias;
+    bool locked = false;
+    int64_t results = 0;  // tournaments the user has a result in
 };
 
 // One stored result, for the administrator.
@@ -72,17 +82,34 @@ public:
     virtual DbStatus FindUser(std::string_view name, UserRow& out) = 0;
     virtual DbStatus AddUser(UserRow& user) = 0;  // sets user.id
     virtual DbStatus SetLocked(std::string_view name, bool locked) = 0;
+    virtual DbStatus SetPassword(std::string_view name, std::string_view passHash) = 0;
+    virtual DbStatus SetAlias(std::string_view name, std::string_view alias) = 0;
+    // The user and every result of theirs; `results` receives how many results went.
+    virtual DbStatus RemoveUser(std::string_view name, int64_t& results) = 0;
+    // By name.
+    virtual DbStatus ListUsers(std::vector<UserSummary>& out) = 0;
+    // The name of a user who has `alias`; NotFound when nobody has it.
+    virtual DbStatus FindAliasOwner(std::string_view alias, std::string& name) = 0;
 
     virtual DbStatus AddTour(TourRow& tour) = 0;  // sets tour.id
     virtual DbStatus FindTour(int64_t id, TourRow& out) = 0;
     // Every tournament by id; with `runningAt` >= 0 only those begun and not over at that time.
     virtual DbStatus ListTours(int64_t runningAt, std::vector<TourRow>& out) = 0;
+    // Moves the end of a tournament to `end`.
+    virtual DbStatus SetTourEnd(int64_t id, int64_t end) = 0;
+    // The tournament and its results; `results` receives how many results went.
+    virtual DbStatus RemoveTour(int64_t id, int64_t& results) = 0;
 
     // Keeps the player's best: a first result is stored, an equal or higher score replaces
     // the stored one (score, days and log together), a lower one changes nothing.
     virtual DbStatus SaveBestResult(const ResultRow& result) = 0;
     // Best first; equal scores by the earlier time, then alias.
     virtual DbStatus ReadTable(int64_t tourId, int32_t limit, std::vector<TableRow>& out) = 0;
+    // Rows `offset`.. of the same order, at most `limit`, ranked as in the whole table. The
+    // index on (tour, score, days) serves it, so a late page costs a walk, not a sort.
+    virtual DbStatus ReadTablePage(int64_t tourId, int64_t offset, int32_t limit,
+                                   std::vector<TableRow>& out) = 0;
+    virtual DbStatus CountResults(int64_t tourId, int64_t& count) = 0;
     // Ok when another player than `userId` already has exactly this log in the tournament.
     virtual DbStatus FindLogOfOther(int64_t tourId, int64_t userId, std::string_view log) = 0;
     // Every result of the tournament, in table order.

@@ -2,7 +2,9 @@
 // The numbered schema migrations, one SQL text per version, shared by both engines. The text
 // uses "$1".. parameters and the token @ID@ for an integer key the engine numbers itself; each
 // engine substitutes its own form of it. A version, once released, never changes: a new schema
-// is a new entry at the end.
+// is a new entry, in version order. Each version not yet recorded in the database runs, so
+// versions written in parallel may reach a database in any order and must not depend on
+// each other.
 #include <span>
 #include <string>
 #include <vector>

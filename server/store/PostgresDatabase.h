@@ -27,6 +27,10 @@ public:
 
     void Release(std::unique_ptr<PgConnection> connection);
 
+    // `url` with its password (in the user part or a password= parameter) replaced by "***",
+    // for messages.
+    static std::string WithoutPassword(const std::string& url);
+
 private:
     explicit CPostgresDatabase(std::string url);
     std::unique_ptr<PgConnection> Connect(std::string& error) const;

@@ -11,8 +11,23 @@ TourRow ReadTourRow(const CSqlRow& row)
     t.days = static_cast<int32_t>(row.Int(3));
     t.seed = static_cast<uint32_t>(row.Int(4));
     t.size = static_cast<int32_t>(row.Int(5));
-    t.verified = row.Int(6) != 0;
+    t.end = row.Int(6);
+    t.verified = row.Int(7) != 0;
     return t;
+}
+
+// Ranks rows read in table order: a row with the score of the one before shares its rank.
+void RankRows(std::vector<TableRow>& rows, int64_t firstRank, int64_t firstPosition)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].rank = i > 0 && rows[i].score == rows[i - 1].score
+                           ? rows[i - 1].rank
+                           : (i == 0 ? firstRank : firstPosition + static_cast<int64_t>(i));
+}
+
+TableRow ReadTableRow(const CSqlRow& row)
+{
+    return TableRow{row.Text(0), static_cast<uint32_t>(row.Int(1)), row.Real(2), 0};
 }
 
 }  // namespace
@@ -40,19 +55,70 @@ DbStatus CSqlTransaction::AddUser(UserRow& user)
     return Run(Stmt::AddUser, params, [&](const CSqlRow& row) { user.id = row.Int(0); });
 }
 
+DbStatus CSqlTransaction::Change(Stmt stmt, std::span<const SqlValue> params)
+{
+    int64_t changed = 0;
+    DbStatus s = Run(stmt, params, {}, &changed);
+    if (s != DbStatus::Ok) return s;
+    return changed > 0 ? DbStatus::Ok : DbStatus::NotFound;
+}
+
+DbStatus CSqlTransaction::Count(Stmt stmt, std::span<const SqlValue> params, int64_t& count)
+{
+    count = 0;
+    return Run(stmt, params, [&](const CSqlRow& row) { count = row.Int(0); });
+}
+
 DbStatus CSqlTransaction::SetLocked(std::string_view name, bool locked)
 {
     const SqlValue params[] = {name, int64_t{locked ? 1 : 0}};
-    int64_t changed = 0;
-    DbStatus s = Run(Stmt::SetLocked, params, {}, &changed);
+    return Change(Stmt::SetLocked, params);
+}
+
+DbStatus CSqlTransaction::SetPassword(std::string_view name, std::string_view passHash)
+{
+    const SqlValue params[] = {name, passHash};
+    return Change(Stmt::SetPassword, params);
+}
+
+DbStatus CSqlTransaction::SetAlias(std::string_view name, std::string_view alias)
+{
+    const SqlValue params[] = {name, alias};
+    return Change(Stmt::SetAlias, params);
+}
+
+DbStatus CSqlTransaction::RemoveUser(std::string_view name, int64_t& results)
+{
+    const SqlValue params[] = {name};
+    DbStatus s = Run(Stmt::RemoveUserResults, params, {}, &results);
+    return s == DbStatus::Ok ? Change(Stmt::RemoveUser, params) : s;
+}
+
+DbStatus CSqlTransaction::ListUsers(std::vector<UserSummary>& out)
+{
+    out.clear();
+    return Run(Stmt::ListUsers, {}, [&](const CSqlRow& row) {
+        out.push_back(UserSummary{row.Text(0), row.Text(1), row.Int(2) != 0, row.Int(3)});
+    });
+}
+
+DbStatus CSqlTransaction::FindAliasOwner(std::string_view alias, std::string& name)
+{
+    const SqlValue params[] = {alias};
+    bool found = false;
+    DbStatus s = Run(Stmt::FindAliasOwner, params, [&](const CSqlRow& row) {
+        name = row.Text(0);
+        found = true;
+    });
     if (s != DbStatus::Ok) return s;
-    return changed > 0 ? DbStatus::Ok : DbStatus::NotFound;
+    return found ? DbStatus::Ok : DbStatus::NotFound;
 }
 
 DbStatus CSqlTransaction::AddTour(TourRow& tour)
 {
     const SqlValue params[] = {std::string_view(tour.title), tour.start, int64_t{tour.days},
-                               int64_t{tour.seed}, int64_t{tour.size}, int64_t{tour.verified ? 1 : 0}};
+                               int64_t{tour.seed}, int64_t{tour.size}, tour.End(),
+                               int64_t{tour.verified ? 1 : 0}};
     return Run(Stmt::AddTour, params, [&](const CSqlRow& row) { tour.id = row.Int(0); });
 }
 
@@ -77,6 +143,19 @@ DbStatus CSqlTransaction::ListTours(int64_t runningAt, std::vector<TourRow>& out
     return Run(Stmt::RunningTours, params, collect);
 }
 
+DbStatus CSqlTransaction::SetTourEnd(int64_t id, int64_t end)
+{
+    const SqlValue params[] = {id, end};
+    return Change(Stmt::SetTourEnd, params);
+}
+
+DbStatus CSqlTransaction::RemoveTour(int64_t id, int64_t& results)
+{
+    const SqlValue params[] = {id};
+    DbStatus s = Run(Stmt::RemoveTourResults, params, {}, &results);
+    return s == DbStatus::Ok ? Change(Stmt::RemoveTour, params) : s;
+}
+
 DbStatus CSqlTransaction::SaveBestResult(const ResultRow& result)
 {
     const SqlValue params[] = {result.tourId, result.userId, int64_t{result.score}, result.days,
@@ -88,9 +167,32 @@ DbStatus CSqlTransaction::ReadTable(int64_t tourId, int32_t limit, std::vector<T
 {
     out.clear();
     const SqlValue params[] = {tourId, int64_t{limit}};
-    return Run(Stmt::ReadTable, params, [&](const CSqlRow& row) {
-        out.push_back(TableRow{row.Text(0), static_cast<uint32_t>(row.Int(1)), row.Real(2)});
-    });
+    DbStatus s = Run(Stmt::ReadTable, params,
+                     [&](const CSqlRow& row) { out.push_back(ReadTableRow(row)); });
+    RankRows(out, 1, 1);
+    return s;
+}
+
+DbStatus CSqlTransaction::ReadTablePage(int64_t tourId, int64_t offset, int32_t limit,
+                                        std::vector<TableRow>& out)
+{
+    out.clear();
+    const SqlValue params[] = {tourId, int64_t{limit}, offset};
+    DbStatus s = Run(Stmt::ReadTablePage, params,
+                     [&](const CSqlRow& row) { out.push_back(ReadTableRow(row)); });
+    if (s != DbStatus::Ok || out.empty()) return s;
+    // The first row's rank counts the better scores before it, which may lie on earlier pages.
+    int64_t better = 0;
+    const SqlValue first[] = {tourId, int64_t{out.front().score}};
+    s = Count(Stmt::CountBetter, first, better);
+    RankRows(out, better + 1, offset + 1);
+    return s;
+}
+
+DbStatus CSqlTransaction::CountResults(int64_t tourId, int64_t& count)
+{
+    const SqlValue params[] = {tourId};
+    return Count(Stmt::CountResults, params, count);
 }
 
 DbStatus CSqlTransaction::FindLogOfOther(int64_t tourId, int64_t userId, std::string_view log)

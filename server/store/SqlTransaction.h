@@ -29,16 +29,30 @@ public:
     DbStatus FindUser(std::string_view name, UserRow& out) override;
     DbStatus AddUser(UserRow& user) override;
     DbStatus SetLocked(std::string_view name, bool locked) override;
+    DbStatus SetPassword(std::string_view name, std::string_view passHash) override;
+    DbStatus SetAlias(std::string_view name, std::string_view alias) override;
+    DbStatus RemoveUser(std::string_view name, int64_t& results) override;
+    DbStatus ListUsers(std::vector<UserSummary>& out) override;
+    DbStatus FindAliasOwner(std::string_view alias, std::string& name) override;
     DbStatus AddTour(TourRow& tour) override;
     DbStatus FindTour(int64_t id, TourRow& out) override;
     DbStatus ListTours(int64_t runningAt, std::vector<TourRow>& out) override;
+    DbStatus SetTourEnd(int64_t id, int64_t end) override;
+    DbStatus RemoveTour(int64_t id, int64_t& results) override;
     DbStatus SaveBestResult(const ResultRow& result) override;
     DbStatus ReadTable(int64_t tourId, int32_t limit, std::vector<TableRow>& out) override;
+    DbStatus ReadTablePage(int64_t tourId, int64_t offset, int32_t limit,
+                           std::vector<TableRow>& out) override;
+    DbStatus CountResults(int64_t tourId, int64_t& count) override;
     DbStatus FindLogOfOther(int64_t tourId, int64_t userId, std::string_view log) override;
     DbStatus ListResults(int64_t tourId, std::vector<StoredResult>& out) override;
     DbStatus RemoveResult(int64_t tourId, std::string_view name, StoredResult& removed) override;
 
 protected:
+    // Runs a statement that writes; NotFound when it changed no row.
+    DbStatus Change(Stmt stmt, std::span<const SqlValue> params);
+    DbStatus Count(Stmt stmt, std::span<const SqlValue> params, int64_t& count);
+
     // Runs the prepared statement with `params` bound to $1..$n, calling `onRow` per row;
     // `changed` (if given) receives the number of rows written.
     virtual DbStatus Run(Stmt stmt, std::span<const SqlValue> params, const SqlRowFn& onRow,

@@ -1,6 +1,8 @@
 #include "store/SqliteDatabase.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <set>
 
 #include "store/Migrations.h"
 #include "store/SqlTransaction.h"
@@ -118,7 +120,11 @@ std::unique_ptr<CSqliteDatabase> CSqliteDatabase::Open(const std::string& path, 
     std::unique_ptr<CSqliteDatabase> db(new CSqliteDatabase(path));
     // WAL is a property of the file: set once here, on a connection of its own.
     std::unique_ptr<Connection> first = db->Connect(error);
-    if (!first || !Exec(first->db, "PRAGMA journal_mode=WAL", error)) return nullptr;
+    if (!first) return nullptr;
+    if (!Exec(first->db, "PRAGMA journal_mode=WAL", error)) {
+        error = "cannot use the SQLite database " + path + ": " + error;
+        return nullptr;
+    }
     return db;
 }
 
@@ -139,11 +145,19 @@ std::unique_ptr<CSqliteDatabase::Connection> CSqliteDatabase::Connect(std::strin
     auto c = std::make_unique<Connection>();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path_.c_str(), &c->db, flags, nullptr) != SQLITE_OK) {
-        error = c->db ? sqlite3_errmsg(c->db) : "out of memory";
+        error = "cannot open the SQLite database " + path_ + ": " +
+                (c->db ? sqlite3_errmsg(c->db) : "out of memory");
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+            error += " (there is no folder " + folder.string() + ")";
         return nullptr;
     }
     sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
-    if (!Exec(c->db, "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL", error)) return nullptr;
+    if (!Exec(c->db, "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL", error)) {
+        error = "cannot use the SQLite database " + path_ + ": " + error;
+        return nullptr;
+    }
     return c;
 }
 
@@ -192,21 +206,21 @@ DbStatus CSqliteDatabase::Migrate(std::string& error)
     bool ok = Exec(c->db, "BEGIN IMMEDIATE", error) &&
               Exec(c->db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)",
                    error);
-    int have = 0;
+    std::set<int> have;
     if (ok) {
         sqlite3_stmt* q = nullptr;
-        ok = sqlite3_prepare_v2(c->db, "SELECT COALESCE(MAX(version), 0) FROM schema_version", -1,
-                                &q, nullptr) == SQLITE_OK &&
-             sqlite3_step(q) == SQLITE_ROW;
-        if (ok) have = sqlite3_column_int(q, 0);
+        ok = sqlite3_prepare_v2(c->db, "SELECT version FROM schema_version", -1, &q, nullptr) ==
+             SQLITE_OK;
+        int rc;
+        while (ok && (rc = sqlite3_step(q)) == SQLITE_ROW) have.insert(sqlite3_column_int(q, 0));
         sqlite3_finalize(q);
     }
-    if (ok && have > LatestSchemaVersion()) {
+    if (ok && !have.empty() && *have.rbegin() > LatestSchemaVersion()) {
         error = kNewerSchemaError;
         ok = false;
     }
     for (const Migration& m : Migrations()) {
-        if (!ok || m.version <= have) continue;
+        if (!ok || have.contains(m.version)) continue;
         for (const std::string& sql : MigrationStatements(m, "INTEGER PRIMARY KEY"))
             ok = ok && Exec(c->db, sql, error);
         ok = ok && Exec(c->db, "INSERT INTO schema_version VALUES (" + std::to_string(m.version) + ")",

@@ -13,6 +13,18 @@ enum class Stmt {
     RunningTours,
     SaveBestResult,
     ReadTable,
+    SetPassword,
+    SetAlias,
+    RemoveUserResults,
+    RemoveUser,
+    ListUsers,
+    FindAliasOwner,
+    SetTourEnd,
+    RemoveTourResults,
+    RemoveTour,
+    ReadTablePage,
+    CountResults,
+    CountBetter,
     FindLogOfOther,
     ListResults,
     RemoveResult,
@@ -23,18 +35,32 @@ inline constexpr std::array<const char*, static_cast<size_t>(Stmt::Count)> kStat
     "SELECT id, name, alias, pass_hash, locked FROM users WHERE name = $1",
     "INSERT INTO users (name, alias, pass_hash, locked) VALUES ($1, $2, $3, $4) RETURNING id",
     "UPDATE users SET locked = $2 WHERE name = $1",
-    "INSERT INTO tournaments (title, start_time, days, seed, table_size, verified)"
-    " VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
-    "SELECT id, title, start_time, days, seed, table_size, verified FROM tournaments WHERE id = $1",
-    "SELECT id, title, start_time, days, seed, table_size, verified FROM tournaments ORDER BY id",
-    "SELECT id, title, start_time, days, seed, table_size, verified FROM tournaments"
-    " WHERE start_time <= $1 AND start_time + days * 86400 > $1 ORDER BY id",
+    "INSERT INTO tournaments (title, start_time, days, seed, table_size, end_time, verified)"
+    " VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+    "SELECT id, title, start_time, days, seed, table_size, end_time, verified FROM tournaments WHERE id = $1",
+    "SELECT id, title, start_time, days, seed, table_size, end_time, verified FROM tournaments ORDER BY id",
+    "SELECT id, title, start_time, days, seed, table_size, end_time, verified FROM tournaments"
+    " WHERE start_time <= $1 AND end_time > $1 ORDER BY id",
     "INSERT INTO results (tour_id, user_id, score, days, log) VALUES ($1, $2, $3, $4, $5)"
     " ON CONFLICT (tour_id, user_id) DO UPDATE"
     " SET score = excluded.score, days = excluded.days, log = excluded.log"
     " WHERE excluded.score >= results.score",
     "SELECT u.alias, r.score, r.days FROM results r JOIN users u ON u.id = r.user_id"
     " WHERE r.tour_id = $1 ORDER BY r.score DESC, r.days, u.alias LIMIT $2",
+    "UPDATE users SET pass_hash = $2 WHERE name = $1",
+    "UPDATE users SET alias = $2 WHERE name = $1",
+    "DELETE FROM results WHERE user_id IN (SELECT id FROM users WHERE name = $1)",
+    "DELETE FROM users WHERE name = $1",
+    "SELECT u.name, u.alias, u.locked, (SELECT COUNT(*) FROM results r WHERE r.user_id = u.id)"
+    " FROM users u ORDER BY u.name",
+    "SELECT name FROM users WHERE alias = $1 ORDER BY id LIMIT 1",
+    "UPDATE tournaments SET end_time = $2 WHERE id = $1",
+    "DELETE FROM results WHERE tour_id = $1",
+    "DELETE FROM tournaments WHERE id = $1",
+    "SELECT u.alias, r.score, r.days FROM results r JOIN users u ON u.id = r.user_id"
+    " WHERE r.tour_id = $1 ORDER BY r.score DESC, r.days, u.alias LIMIT $2 OFFSET $3",
+    "SELECT COUNT(*) FROM results WHERE tour_id = $1",
+    "SELECT COUNT(*) FROM results WHERE tour_id = $1 AND score > $2",
     "SELECT 1 FROM results WHERE tour_id = $1 AND user_id <> $2 AND log = $3 LIMIT 1",
     "SELECT u.name, u.alias, r.score, r.days, LENGTH(r.log) FROM results r JOIN users u ON u.id = r.user_id"
     " WHERE r.tour_id = $1 ORDER BY r.score DESC, r.days, u.alias",

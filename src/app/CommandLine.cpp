@@ -2,29 +2,63 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/presenter/WindowPresenter.h"
+
+namespace {
+// --help as a person would write it: "-h, --help", each value's placeholder as the README names
+// it (set with option_text, so CLI11's type names, ranges and "Needs:" stay out), the ranges in
+// the descriptions.
+class HelpFormatter : public CLI::Formatter {
+public:
+    HelpFormatter() { column_width(24); }
+    std::string make_usage(const CLI::App*, std::string name) const override
+    {
+        return "Usage: " + name + " [OPTION]...\n";
+    }
+    std::string make_option_name(const CLI::Option* opt, bool) const override
+    {
+        std::string names = opt->get_name(false, true);
+        for (size_t comma = names.find(','); comma != std::string::npos; comma = names.find(',', comma + 2))
+            names.insert(comma + 1, " ");
+        return names;
+    }
+};
+}  // namespace
+
 std::optional<int> CommandLine::Parse(int argc, char** argv, std::string& out, std::string& err)
 {
     CLI::App app{"Quillo: drop pieces of balls on the board; every full 3 x 3 block bursts.", "quillo"};
-    app.set_version_flag("--version", std::string("quillo ") + QUILLO_VERSION);
-    app.add_option("--scale", scale, "Window scale factor (integer; default: the largest that fits)")
-        ->check(CLI::Range(1, 16));
-    app.add_flag("--fullscreen", fullscreen, "Start in full screen (F11 or Alt+Enter toggles)");
-    app.add_flag("--no-auto-pause{false}", autoPause,
-                 "Keep a level running when the window loses the focus or is minimised");
-    app.add_option("--store", store, "Path of the saved-data file");
-    app.add_option("--resources", resources, "Folder of the game's pictures, fonts and sounds");
-    app.add_option("--server", server, "Tournament server URL");
-    auto* headlessFlag = app.add_flag("--headless", headless, "Run without a window, on a virtual clock");
-    app.add_option("--script", script, "Headless: run commands from FILE ('-' for standard input)")
-        ->needs(headlessFlag);
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.add_option("--scale", scale,
+                   "window scale, 1 to " + std::to_string(kMaxWindowScale) + " (default: the largest that fits)")
+        ->check(CLI::Range(1, kMaxWindowScale))
+        ->option_text("N");
+    app.add_flag("--fullscreen", fullscreen, "start in full screen (F11, Alt+Enter toggle it)");
+    app.add_flag_callback("--no-auto-pause", [this] { autoPause = false; },
+                          "keep playing when the window loses the focus");
+    app.add_option("--store", store, "the saved-data file (or QUILLO_STORE)")->option_text("PATH");
+    app.add_option("--resources", resources, "pictures, fonts and sounds (or QUILLO_RESOURCES)")
+        ->option_text("DIR");
+    app.add_option("--server", server, "the tournament server (or QUILLO_SERVER)")->option_text("URL");
+    auto* headlessFlag = app.add_flag("--headless", headless, "run without a window, on a virtual clock");
+    app.add_option("--script", script, "with --headless: run the commands in FILE, - for stdin")
+        ->needs(headlessFlag)
+        ->option_text("FILE");
     // Later date arithmetic adds ticks and converts to local time; beyond 2^40 s (some 34,000
     // years) that could overflow, so such times are refused rather than clamped or wrapped.
-    app.add_option("--now", now, "Headless: local time to start from, seconds since 1970")
-        ->check(CLI::Range(int64_t{0}, kMaxNow));
-    app.add_option("--start-tick", startTick, "Headless: tick count to start from");
+    app.add_option("--now", now,
+                   "with --headless: local time in s since 1970, 0 to 2^40")
+        ->check(CLI::Range(int64_t{0}, kMaxNow))
+        ->option_text("EPOCH");
+    app.add_option("--start-tick", startTick, "with --headless: first tick count (default 1000000)")
+        ->option_text("N");
+
+    // Set last, so that they come last in the help.
+    app.set_help_flag("-h,--help", "show this help and exit");
+    app.set_version_flag("--version", std::string("quillo ") + QUILLO_VERSION, "show the version and exit");
 
     app.footer("Keys:\n"
-               "  Esc                 the screen's Menu or back action; in a game: pause, then quit\n"
+               "  Esc                 the screen's Menu or back; in a game: pause, then quit\n"
                "  P, Space            pause or resume the game\n"
                "  M                   mute or unmute (the game's sound button)\n"
                "  F11, Alt+Enter      full screen on or off\n"

@@ -1,5 +1,6 @@
 #include "tournament/GamePort.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -164,15 +165,22 @@ CWString TournamentTableBody(const CWString& prefix, uint32_t tournamentId)
     return Body(prefix, net::kGetTourTable, Param(net::kTourParam, std::to_string(tournamentId)));
 }
 
-GamePortResult ReadTournamentList(const CWString& page, uint32_t now, std::vector<TournamentRecord>& received)
+GamePortResult ReadTournamentList(const CWString& page, uint32_t now, std::vector<TournamentRecord>& received,
+                                  size_t* offered)
 {
     received.clear();
+    if (offered) *offered = 0;
     const GamePortResult result = MapState(page, kListStates);
     if (result != GamePortResult::Ok) return result;
     std::u16string alias;
     if (!FindNamedField(page, net::kAliasKey, alias)) return result;
-    for (const auto& fields : net::ReadRecords(View(page), net::kTournamentFields))
-        received.push_back(TournamentOf(fields, Wide(alias), now));
+    const auto records = net::ReadRecords(View(page), net::kTournamentFields);
+    if (offered) *offered = records.size();
+    // Every stored tournament costs each later load and a request per synchronisation: a list
+    // past any real server's is cut, so that no answer can make the store unusable.
+    const size_t taken = std::min(records.size(), kMaxListedTournaments);
+    received.reserve(taken);
+    for (size_t i = 0; i < taken; ++i) received.push_back(TournamentOf(records[i], Wide(alias), now));
     return result;
 }
 
@@ -193,9 +201,13 @@ GamePortResult RequestTournamentList(CHttpConnection& connection, const CWString
 {
     if (!Posted(connection, net::kGetTourList, TournamentListBody(prefix))) return GamePortResult::Failed;
     std::vector<TournamentRecord> received;
-    const GamePortResult result = Judged(connection, net::kGetTourList,
-                                         ReadTournamentList(connection.Response(), platform::LocalNow(), received));
+    size_t offered = 0;
+    const GamePortResult result = Judged(
+        connection, net::kGetTourList, ReadTournamentList(connection.Response(), platform::LocalNow(), received, &offered));
     if (result != GamePortResult::Ok) return result;
+    if (offered > received.size())
+        std::fprintf(stderr, "quillo: the server listed %zu tournaments; only the first %zu are taken\n", offered,
+                     received.size());
     CTournamentList list;
     list.LoadTournaments(CTournamentList::TournamentsPath());
     for (const TournamentRecord& t : received)

@@ -6,6 +6,7 @@
 //
 // The Read functions judge an answer already received and touch nothing else; the Request and
 // Send functions post, read and then store. Store access follows CScoreTable's one-thread rule.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,9 +38,14 @@ CWString TournamentListBody(const CWString& prefix);
 CWString TournamentGameBody(const CWString& prefix, uint32_t tournamentId, const ScoreRecord& record);
 CWString TournamentTableBody(const CWString& prefix, uint32_t tournamentId);
 
+// At most this many tournaments are taken from one list answer; the rest are ignored.
+inline constexpr size_t kMaxListedTournaments = 200;
+
 // getTourList: on Ok `received` holds the running tournaments with player = ALIAS, dated from
-// `now` (none when the answer has no ALIAS).
-GamePortResult ReadTournamentList(const CWString& page, uint32_t now, std::vector<TournamentRecord>& received);
+// `now` (none when the answer has no ALIAS): the first kMaxListedTournaments of them. `offered`,
+// when given, is set to how many the answer held.
+GamePortResult ReadTournamentList(const CWString& page, uint32_t now, std::vector<TournamentRecord>& received,
+                                  size_t* offered = nullptr);
 // setTourGame.
 GamePortResult ReadGameAnswer(const CWString& page);
 // getTourTable: on Ok `received` holds the table's records (no log, no key name).

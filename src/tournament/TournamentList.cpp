@@ -66,9 +66,13 @@ void CTournamentList::LoadTournaments(const CWString& rootPath)
     FreeRecords();
     rootPath_ = rootPath;
     const RegistryKey root = KeyAt(rootPath_);
+    // One read transaction for the whole list instead of one per value: a screen loads it on
+    // every build, and the store would otherwise take and drop its lock eight times a record.
+    platform::StoreTransaction reading;
     CWString subkey;
     for (int32_t index = 0; EnumSubkey(root, index, subkey); ++index)
         records_.Append(ReadTournament(ChildPath(rootPath_, subkey)));
+    reading.Commit();
 }
 
 TournamentRecord* CTournamentList::SaveTournament(const TournamentRecord& record)

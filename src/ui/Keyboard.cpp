@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "anim/FadeAction.h"
+#include "platform/clock/Clock.h"
 #include "scene/ResourceCache.h"
 #include "scene/Screen.h"
 #include "scene/ScreenRegistry.h"
@@ -154,10 +156,12 @@ bool CKeyboard::HandleCommand(CVisual* element)
 
 bool CKeyboard::TypeKey(char16_t ch)
 {
-    // The keyboard's font draws space to tilde and nothing else.
-    if (!InputFocus() || ch < u' ' || ch > u'~') return false;
+    if (!InputFocus() || !IsTypable(ch)) return false;
     const int32_t d = ch == u' ' ? kSpace : static_cast<int32_t>(ch);
-    if (CVisual* cap = FindCap(d)) Flash(cap);
+    // Characters without a key (letters of other alphabets) are typed all the same.
+    if (d < kCharacterRange || d == kSpace) {
+        if (CVisual* cap = FindCap(d)) FlashTyped(cap);
+    }
     Act(d);
     return true;
 }
@@ -165,9 +169,16 @@ bool CKeyboard::TypeKey(char16_t ch)
 bool CKeyboard::PressBackspace()
 {
     if (!InputFocus()) return false;
-    if (CVisual* cap = FindCap(kBackspace)) Flash(cap);
+    if (CVisual* cap = FindCap(kBackspace)) FlashTyped(cap);
     Act(kBackspace);
     return true;
+}
+
+bool CKeyboard::IsTypable(char16_t ch)
+{
+    // Control characters of both ranges type nothing; every other unit is text, surrogate
+    // halves included (a pair arrives as its two units).
+    return ch >= u' ' && !(ch >= 0x7F && ch < 0xA0);
 }
 
 bool CKeyboard::PressEnter()
@@ -200,6 +211,16 @@ void CKeyboard::Flash(CVisual* cap)
     cap->SetOpacity(kFlashOpacity);
     if (CScreen* current = ScreenRegistry::Current()) current->Wait(kFlashMs, false, false, false, true);
     cap->SetOpacity(kAfterFlashOpacity);
+}
+
+void CKeyboard::FlashTyped(CVisual* cap)
+{
+    // Typing goes on while the cap fades back: a real keyboard's next key, or a tap right
+    // after it, is handled in the same frame.
+    auto* fade = new CFadeAction(cap, static_cast<int>(kFlashOpacity), static_cast<int>(kAfterFlashOpacity),
+                                 static_cast<int>(kFlashMs), 1, false);
+    screen->AddAction(fade);
+    fade->StartAt(platform::TickCount());
 }
 
 void CKeyboard::Act(int32_t d)

@@ -56,11 +56,14 @@ public:
     void ShowKeySet(int set);
     void HideKeySet(int set);
 
-    // A real keyboard's typing. A character that has a key flashes it and goes the key's way;
-    // other printable characters are typed the same way without a flash. False when no box has
-    // the focus.
+    // A real keyboard's typing. A character that has a key lights it up and goes the key's way;
+    // other printable characters are typed the same way without a flash. Unlike a tapped key, the
+    // light fades back by itself (an action) instead of waiting, so keys and taps queued behind
+    // it are handled in the same frame. False when no box has the focus.
     bool TypeKey(char16_t ch);
     bool PressBackspace();
+    // Whether a typed UTF-16 unit is text (not a control character).
+    static bool IsTypable(char16_t ch);
     // Hands the element set by SetEnterElement to the screen's OnTap, as a tap on it would.
     bool PressEnter();
     // The element Enter stands for (the screen's OK area); borrowed, may be null.
@@ -90,6 +93,8 @@ private:
     // The cap whose command is commandBase + d, the shown set first; null when none.
     CVisual* FindCap(int32_t d);
     void Flash(CVisual* cap);
+    // The flash of a real key: the same light-up, fading back over the flash time as an action.
+    void FlashTyped(CVisual* cap);
     // Acts on key d (a character code or one of the special codes) for the focused box.
     void Act(int32_t d);
     void SwitchSet();

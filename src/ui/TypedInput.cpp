@@ -28,8 +28,7 @@ void ToBox(CTextBox& box, const InputEvent& event)
 {
     if (event.type == InputEvent::kTypedChar) {
         const auto ch = static_cast<char16_t>(event.x);
-        // Text boxes draw with fonts that hold space to tilde.
-        if (ch >= u' ' && ch <= u'~') box.TypeChar(ch);
+        if (CKeyboard::IsTypable(ch)) box.TypeChar(ch);
     } else if (event.x == InputEvent::kKeyBackspace) {
         box.Backspace();
     }

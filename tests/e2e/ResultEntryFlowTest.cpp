@@ -149,3 +149,25 @@ TEST(ResultEntryFlow, TheTypedNameIsStoredShownAndOfferedNextTime)
         platform::CloseStore();
     }
 }
+
+// Keys typed fast on a real keyboard all land in the frame after them, so a tap on OK made right
+// behind them is not lost while their keys light up.
+TEST(ResultEntryFlow, TenRealKeysAndATapOnOkTenMillisecondsLater)
+{
+    CTempDir dir;
+    CGameBot bot(dir, {"--now", std::to_string(kJuly4)});
+    ASSERT_TRUE(bot.ToGame()) << bot.Last();
+    const int64_t score = PlayToResultEntry(bot);
+    ASSERT_GT(score, 0) << bot.Last();
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(bot.Cmd("key backspace"));
+    for (const char* letter : {"q", "u", "i", "l", "l", "o", "f", "a", "s", "t"})
+        ASSERT_TRUE(bot.Cmd(std::string("type ") + letter));
+    ASSERT_TRUE(bot.Cmd("wait 10"));
+    ASSERT_TRUE(bot.Cmd(kTapOk));
+    ASSERT_TRUE(bot.Cmd("until-screen 4 300")) << bot.Last();
+    ASSERT_TRUE(bot.Cmd("wait 100"));
+    const auto lines = TableLines(bot.Dump());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("1|quillofast|" + std::to_string(score) + "|", 0), 0u) << lines[1];
+    EXPECT_TRUE(bot.Cmd("quit"));
+}

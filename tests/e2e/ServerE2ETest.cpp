@@ -6,6 +6,7 @@
 #ifdef QUILLO_SERVER_BINARY
 #include <ctime>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "server/support/ServerProcess.h"
 #include "support/GameBot.h"
@@ -57,10 +58,13 @@ TEST(ServerE2E, TheGamePlaysATournamentOnTheRealServer)
                                     "Synchronization has been done!"}));
     ASSERT_TRUE(bot.Cmd("quit"));
 
-    const servertest::AdminResult table = RunAdmin({"--db", db, "table", "1"});
+    const servertest::AdminResult table = RunAdmin({"--db", db, "table", "1", "--json"});
     ASSERT_EQ(table.status, 0) << table.err;
-    EXPECT_TRUE(table.out.starts_with("1\tannie\t" + std::to_string(score) + "\t")) << table.out;
-    EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 1);
+    const nlohmann::json parsed = nlohmann::json::parse(table.out, nullptr, false);
+    ASSERT_TRUE(parsed.contains("rows")) << table.out;
+    ASSERT_EQ(parsed["rows"].size(), 1u) << table.out;
+    EXPECT_EQ(parsed["rows"][0]["alias"], "annie");
+    EXPECT_EQ(parsed["rows"][0]["score"], score);
 }
 
 }  // namespace

@@ -404,3 +404,73 @@ TEST(SyncFlow, AResultBelowAFullTableIsShownWithItsRankMarkedAndSentAndAnEndedTo
     // Sent: the tournament came back with the server's table and waits no more.
     EXPECT_FALSE(markOnRow(after, 1));
 }
+
+// A server that lists 31 156 tournaments in one answer just under the 1 MiB cap: 200 of them are
+// stored, the window keeps presenting frames throughout the run, and the next start is as quick
+// as ever.
+TEST(SyncFlow, AHugeTournamentListIsCutToTwoHundredAndTheProgramStaysQuick)
+{
+    constexpr uint32_t kListed = 31156;
+    std::vector<FakeTournament> tournaments;
+    std::string page;
+    for (uint32_t id = 1; id <= kListed; ++id) {
+        tournaments.push_back({id, "T", 30, -1, 7, {}});
+        page += std::to_string(id) + "# T# -# 30# -1# -# 7 <br>";
+    }
+    page += "STATE=OK%ALIAS=annie%";
+    ASSERT_LT(page.size(), 1024u * 1024u);
+    ASSERT_GT(page.size(), 900u * 1024u);
+    CFakeGamePort server;
+    server.SetTournaments(std::move(tournaments));
+    server.SetListPage(page);
+
+    CTempDir dir;
+    {
+        std::unique_ptr<CGameBot> bot(StartGame(dir, server.Url()));
+        ASSERT_TRUE(ToTournaments(*bot)) << bot->Last();
+        ASSERT_TRUE(FillLoginDialog(*bot, "ann", "pw"));
+        ASSERT_TRUE(bot->Cmd("tap 125 223"));
+        // Two hundred "has been sent!" (tapped away, as a player would within the time limit)
+        // and two hundred tables; a shot is answered promptly all the way through.
+        double slowestShotMs = 0;
+        int shots = 0;
+        std::string last;
+        for (int polls = 0; polls < 1000; ++polls) {
+            ASSERT_TRUE(bot->Cmd("tap 160 120") && bot->Cmd("wait 200"));
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_TRUE(bot->Cmd("shot " + dir.File("sync.png")));
+            slowestShotMs = std::max(slowestShotMs, std::chrono::duration<double, std::milli>(
+                                                        std::chrono::steady_clock::now() - start)
+                                                        .count());
+            ++shots;
+            const std::string status = testsupport::SyncStatus(bot->Dump());
+            if (status.empty()) break;
+            last = status;
+        }
+        EXPECT_EQ(last, "Synchronization has been done!");
+        EXPECT_GT(shots, 100);
+        EXPECT_LT(slowestShotMs, 2000.0);
+        ASSERT_TRUE(bot->Cmd("quit"));
+    }
+    const Stored stored = ReadStore(dir);
+    ASSERT_EQ(stored.ids.size(), 201u);
+    EXPECT_EQ(stored.ids.front(), 0u);
+    EXPECT_EQ(stored.ids[1], 1u);
+    EXPECT_EQ(stored.ids.back(), 200u);
+
+    // The next start: menu and tournament screen as fast as with an empty store (bounds far
+    // above either, far below what a store of thirty thousand tournaments costs).
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<CGameBot> again(StartGame(dir, server.Url()));
+    ASSERT_TRUE(again->Cmd("until-screen 1 10000"));
+    const double toMenuMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(again->Cmd("tap 163 165") && again->Cmd("until-screen 9 2000"));
+    const double toTournamentsMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - toMenuMs;
+    EXPECT_LT(toMenuMs, 5000.0);
+    EXPECT_LT(toTournamentsMs, 2000.0);
+    ASSERT_TRUE(again->Cmd("wait 100"));
+    EXPECT_EQ(TournamentRows(again->Dump()).size(), 8u);
+    EXPECT_TRUE(again->Cmd("quit"));
+}

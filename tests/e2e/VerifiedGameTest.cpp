@@ -114,8 +114,12 @@ TEST_P(VerifiedGameTest, TheReplayedScoreIsTheGamesAndTheServerTakesIt)
     EXPECT_NE(std::find(sync.begin(), sync.end(), "Tournament: 1 has been sent!"), sync.end())
         << testing::PrintToString(sync);
     ASSERT_TRUE(again.Cmd("quit"));
-    const servertest::AdminResult table = RunAdmin({"--db", db, "table", "1"});
-    EXPECT_TRUE(table.out.starts_with("1\tannie\t" + std::to_string(recorded) + "\t")) << table.out;
+    const servertest::AdminResult table = RunAdmin({"--db", db, "table", "1", "--json"});
+    const nlohmann::json parsed = nlohmann::json::parse(table.out, nullptr, false);
+    ASSERT_TRUE(parsed.contains("rows")) << table.out;
+    ASSERT_EQ(parsed["rows"].size(), 1u) << table.out;
+    EXPECT_EQ(parsed["rows"][0]["alias"], "annie");
+    EXPECT_EQ(parsed["rows"][0]["score"], recorded);
 }
 
 // Tournament seeds near 0, in the middle and near the top, where level seeds wrap past 2^32.

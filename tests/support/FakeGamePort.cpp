@@ -152,8 +152,15 @@ std::string CFakeGamePort::Answer(const Form& form)
     return "STATE=UNKNOWN_COMMAND%";
 }
 
+void CFakeGamePort::SetListPage(std::string page)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    listPage_ = std::move(page);
+}
+
 std::string CFakeGamePort::TournamentList()
 {
+    if (!listPage_.empty()) return listPage_;
     const std::string state = listStates_[std::min(listAnswers_, listStates_.size() - 1)];
     ++listAnswers_;
     if (state != "OK") return "STATE=" + state + "%";

@@ -43,6 +43,8 @@ public:
     void StallOn(const std::string& command, int seconds = 30);
     // Every answer is an error page without STATE.
     void AnswerGarbage();
+    // getTourList answers with this page as it is (the tournaments still answer the rest).
+    void SetListPage(std::string page);
 
     std::vector<Form> Requests() const;
     // The commands received, in order ("getTourList", ...).
@@ -66,6 +68,7 @@ private:
     int stallSeconds_ = 0;
     int stalling_ = 0;
     bool garbage_ = false;
+    std::string listPage_;
     std::vector<Form> requests_;
 };
 

@@ -41,7 +41,7 @@ bool FillLoginDialog(CGameBot& bot, const std::string& user, const std::string& 
     if (!name) return false;
     for (size_t i = (*name)["text"].get<std::string>().size(); i > 0; --i)
         if (!bot.Cmd("key backspace")) return false;
-    // Every typed key flashes for a moment; a tap made meanwhile would be dropped.
+    // A pause after typing, as a player makes before moving on.
     return bot.Cmd("type " + user) && bot.Cmd("wait 1500") && bot.Cmd("tap 200 96") && bot.Cmd("wait 200") &&
            bot.Cmd("type " + password) && bot.Cmd("wait 1500");
 }

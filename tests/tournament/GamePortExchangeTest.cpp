@@ -12,6 +12,7 @@
 #include "net/FormCodec.h"
 #include "net/GamePortNames.h"
 #include "tournament/HttpConnection.h"
+#include "tournament/RecordKeys.h"
 #include "platform/sys/LocalTime.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PinnedLocalTime.h"
@@ -174,6 +175,36 @@ TEST_F(GamePortExchange, ListArrivesDecodableAndOnlyNewTournamentsAreStored)
     EXPECT_EQ(winter->endDate, now - 129600 + 30 * 86400);
     EXPECT_EQ(winter->seed, 777u);
     EXPECT_EQ(winter->maxRecords, 10u);
+}
+
+TEST_F(GamePortExchange, AListOfMoreThanTwoHundredStoresTheFirstTwoHundredAndSaysSoOnce)
+{
+    struct Case {
+        uint32_t listed;
+        int stored;
+        bool said;
+    };
+    for (const Case& c : {Case{200, 200, false}, Case{201, 200, true}, Case{3000, 200, true}}) {
+        SCOPED_TRACE(c.listed);
+        DeleteKeyTree(KeyAt(CTournamentList::TournamentsPath()));
+        std::string page;
+        for (uint32_t id = 1; id <= c.listed; ++id) page += std::to_string(id) + "# T# -# 30# -1# -# 7 <br>";
+        Answer(page + "STATE=OK%ALIAS=alice%");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RequestTournamentList(connection_, prefix_), GamePortResult::Ok);
+        const std::string said = testing::internal::GetCapturedStderr();
+        CTournamentList list;
+        list.LoadTournaments(CTournamentList::TournamentsPath());
+        ASSERT_EQ(list.Count(), c.stored);
+        EXPECT_EQ(list.At(0)->id, 1u);
+        EXPECT_EQ(list.At(c.stored - 1)->id, 200u);
+        if (c.said) {
+            EXPECT_EQ(said, "quillo: the server listed " + std::to_string(c.listed) +
+                                " tournaments; only the first 200 are taken\n");
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
 }
 
 TEST_F(GamePortExchange, RefusedListsStoreNothing)

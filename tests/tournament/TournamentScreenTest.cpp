@@ -362,12 +362,14 @@ TEST_F(TournamentScreenTest, ARowWhoseResultIsNotSentYetCarriesAMark)
     EXPECT_EQ(marks[0]->y, 30 + 19 * 1 + 5);
     EXPECT_GT(marks[0]->x, 290);
     EXPECT_FALSE(marks[0]->enabled);
+    // A tap rebuilds the rows, and the mark with them.
+    const int markX = marks[0]->x;
     // The row under the mark is still the row's.
     TapRow(1);
     EXPECT_EQ(currentTournamentId, 1u);
     // The text stops short of the mark.
     for (CLabel* l : Find<CLabel>([](CLabel& l) { return l.z == 100; }))
-        EXPECT_LT(l->x + l->width, marks[0]->x) << l->text.ToUtf8();
+        EXPECT_LT(l->x + l->width, markX) << l->text.ToUtf8();
 }
 
 TEST_F(TournamentScreenTest, ALongTitleGivesWayToTheEndDateInTheRowAndTheInfoBar)

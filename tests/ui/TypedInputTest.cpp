@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "anim/FadeAction.h"
 #include "app/GameApp.h"
 #include "platform/sys/ResourceDir.h"
 #include "ui/FilledRect.h"
@@ -75,7 +76,7 @@ TEST_F(TypedInput, TypedCharactersTakeTheKeysPaths)
         const char* name;
         std::vector<std::string> input;  // text, or "<BS>"
         std::string text;
-        int flashes;  // keys flashed, 70 ms each
+        int flashes;  // keys lit up
     };
     const Case cases[] = {
         {"letters and digits flash their keys", {"a1"}, "a1", 2},
@@ -83,7 +84,8 @@ TEST_F(TypedInput, TypedCharactersTakeTheKeysPaths)
         {"space flashes the space bar", {"a b"}, "a b", 3},
         {"backspace flashes BS", {"ab", "<BS>"}, "a", 3},
         {"printable characters without a key are typed unflashed", {"~|`"}, "~|`", 0},
-        {"control, non-ASCII and surrogates are dropped", {"\t\xC3\xA9\xF0\x9F\x98\x80x"}, "x", 1},
+        {"control characters are dropped, other alphabets and surrogate pairs typed",
+         {"\t\xC3\xA9\xD0\x96\xF0\x9F\x98\x80\xC2\x85x"}, "\xC3\xA9\xD0\x96\xF0\x9F\x98\x80x", 1},
     };
     for (const Case& c : cases) {
         name_->SetText(CWString(u""));
@@ -92,9 +94,20 @@ TEST_F(TypedInput, TypedCharactersTakeTheKeysPaths)
             else game_.OnTextInput(in.c_str());
         }
         const uint32_t before = Now();
+        const int actionsBefore = screen_->actions.Count();
         screen_->DispatchInput();
         EXPECT_EQ(Text(name_), c.text) << c.name;
-        EXPECT_EQ((Now() - before) / 80, static_cast<uint32_t>(c.flashes)) << c.name;  // 70 ms in 20 ms frames
+        // Each key lights up and fades back by itself; none waits, so every key lands at once.
+        EXPECT_EQ(Now(), before) << c.name;
+        EXPECT_EQ(screen_->actions.Count() - actionsBefore, c.flashes) << c.name;
+        screen_->Wait(100, false, true, false, true);
+    }
+    // Every light has faded back: no fade is left, no cap is lit.
+    for (CAction* action : screen_->actions) EXPECT_EQ(dynamic_cast<CFadeAction*>(action), nullptr);
+    for (CVisual* key : keyboard_->keySets[0]) {
+        if (auto* cap = dynamic_cast<CFilledRect*>(key); cap && cap->enabled) {
+            EXPECT_LT(cap->opacity, 255u);
+        }
     }
 }
 

@@ -23,7 +23,6 @@ static_assert(SDLK_UP == key::kUp && SDLK_DOWN == key::kDown && SDLK_LEFT == key
 namespace {
 constexpr int kW = CDisplay::kWidth;
 constexpr int kH = CDisplay::kHeight;
-constexpr int kMaxDefaultScale = 6;
 // Room for the title bar and borders the window manager adds around the window.
 constexpr int kFrameWidth = 16;
 constexpr int kFrameHeight = 48;
@@ -43,7 +42,7 @@ bool HasRealDisplay()
 int FitWindowScale(int usableWidth, int usableHeight)
 {
     const int fit = std::min((usableWidth - kFrameWidth) / kW, (usableHeight - kFrameHeight) / kH);
-    return std::clamp(fit, 1, kMaxDefaultScale);
+    return std::clamp(fit, 1, kMaxWindowScale);
 }
 
 Letterbox FitLetterbox(int width, int height)

@@ -33,8 +33,11 @@ Letterbox FitLetterbox(int width, int height);
 // per window coordinate (above 1 on high-DPI screens).
 void MapToLogical(const Letterbox& box, float outputPerDevice, int& x, int& y);
 
+// No window is larger than this many times the logical screen.
+inline constexpr int kMaxWindowScale = 6;
+
 // The window scale when none is given: the largest whole factor whose window, with room for
-// its frame, fits a usable display area of width x height; at least 1, at most 6.
+// its frame, fits a usable display area of width x height; at least 1, at most kMaxWindowScale.
 int FitWindowScale(int usableWidth, int usableHeight);
 
 struct WindowOptions {

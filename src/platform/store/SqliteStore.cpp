@@ -8,12 +8,17 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/store/StoreSeal.h"
+
 namespace platform {
 namespace {
 
 // "Quil": marks the file as ours, so a foreign database is never mistaken for a store.
 constexpr int32_t kApplicationId = 0x5175696C;
-constexpr int32_t kSchemaVersion = 1;
+// 2 added the seal; a store of version 1 gets one at its first open.
+constexpr int32_t kSchemaVersion = 2;
+// Every SQLite file starts with a header of this size; anything shorter is no database at all.
+constexpr int64_t kDatabaseHeaderBytes = 100;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS registry_keys ("
@@ -30,9 +35,13 @@ constexpr const char* kSchema =
     " type INTEGER NOT NULL,"
     " data BLOB NOT NULL,"
     " PRIMARY KEY (key, name)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS store_seal ("
+    " id INTEGER PRIMARY KEY CHECK (id = 1),"
+    " seal BLOB NOT NULL);"
     "PRAGMA application_id = 1366649196;"
-    "PRAGMA user_version = 1;";
+    "PRAGMA user_version = 2;";
 static_assert(kApplicationId == 1366649196, "kSchema repeats the application id");
+static_assert(kSchemaVersion == 2, "kSchema repeats the schema version");
 
 enum StatementId {
     kFindKey,
@@ -43,6 +52,7 @@ enum StatementId {
     kHasSubkey,
     kDeleteValues,
     kDeleteKey,
+    kWriteSeal,
     kBegin,
     kCommit,
     kRollback,
@@ -61,6 +71,7 @@ constexpr const char* kStatementText[kStatementCount] = {
     "SELECT 1 FROM registry_keys WHERE parent = ?1 LIMIT 1",
     "DELETE FROM registry_values WHERE key = ?1",
     "DELETE FROM registry_keys WHERE id = ?1",
+    "UPDATE store_seal SET seal = ?1 WHERE id = 1",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
@@ -123,15 +134,17 @@ bool ValidPath(const std::string& path)
 
 enum class FileState { Missing, Empty, Ours, Unusable };
 
-bool NonEmptyFile(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && info.st_size > 0;
-}
+// What the inspection learnt about the file, without its logs.
+struct FileFacts {
+    FileState state = FileState::Missing;
+    bool sealed = false;
+    StoreSeal seal;
+    uint32_t pageSize = 0;
+};
 
-// A read-only URI for the inspection. Without a write-ahead log beside it the file is complete,
-// and "immutable" reads it without creating the -shm and -wal files SQLite would otherwise add
-// next to a database in WAL mode (which may be another program's).
+// A read-only URI that reads the file alone: "immutable" neither replays a log beside it nor
+// creates the -shm and -wal files SQLite would otherwise add (next to what may be another
+// program's database).
 std::string InspectionUri(const std::string& path)
 {
     std::string uri = "file:";
@@ -145,17 +158,116 @@ std::string InspectionUri(const std::string& path)
             uri += ch;
         }
     }
-    return uri + (NonEmptyFile(path + "-wal") ? "?mode=ro" : "?immutable=1");
+    return uri + "?immutable=1";
+}
+
+// One row of one statement; false when there is none or it fails.
+bool QueryRow(sqlite3* db, const char* sql, sqlite3_stmt*& stmt, int& rc)
+{
+    rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    return rc == SQLITE_ROW;
+}
+
+bool ReadSealRow(sqlite3* db, StoreSeal& seal)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = 0;
+    bool ok = QueryRow(db, "SELECT seal FROM store_seal WHERE id = 1", stmt, rc) &&
+              seal.Decode(static_cast<const uint8_t*>(sqlite3_column_blob(stmt, 0)),
+                          static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
+// Sorts a database file into empty, ours or unusable by its header and schema.
+void InspectDatabase(sqlite3* db, FileFacts& facts, std::string& why)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = 0;
+    facts.state = FileState::Unusable;
+    if (QueryRow(db,
+                 "SELECT (SELECT application_id FROM pragma_application_id),"
+                 " (SELECT user_version FROM pragma_user_version),"
+                 " (SELECT count(*) FROM sqlite_schema),"
+                 " (SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND"
+                 "  name IN ('registry_keys', 'registry_values')),"
+                 " (SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'store_seal'),"
+                 " (SELECT page_size FROM pragma_page_size)",
+                 stmt, rc)) {
+        const int64_t appId = sqlite3_column_int64(stmt, 0);
+        const int64_t version = sqlite3_column_int64(stmt, 1);
+        const int64_t objects = sqlite3_column_int64(stmt, 2);
+        const int64_t ourTables = sqlite3_column_int64(stmt, 3);
+        const bool sealTable = sqlite3_column_int64(stmt, 4) == 1;
+        facts.pageSize = static_cast<uint32_t>(sqlite3_column_int64(stmt, 5));
+        if (appId == 0 && version == 0 && objects == 0) facts.state = FileState::Empty;
+        else if (appId != kApplicationId) why = "it is a database of another program";
+        else if (version > kSchemaVersion) why = "it was written by a newer version";
+        else if (ourTables != 2 || sealTable != (version == kSchemaVersion) || version < 1) why = "its tables are damaged";
+        else if (sealTable && !(facts.sealed = ReadSealRow(db, facts.seal))) why = "its seal is damaged";
+        else facts.state = FileState::Ours;
+    } else if (rc == SQLITE_NOTADB) {
+        why = "it is not an SQLite database";
+    } else {
+        why = std::string("it cannot be read (") + sqlite3_errmsg(db) + ")";
+    }
+    sqlite3_finalize(stmt);
+}
+
+// A store in WAL mode never has a rollback journal of its own, and its log must carry its seal:
+// anything else SQLite would replay into the file is another file's.
+bool JournalsBelong(const std::string& path, const FileFacts& facts, std::string& why)
+{
+    struct stat journal {};
+    if (stat((path + "-journal").c_str(), &journal) == 0 && (!S_ISREG(journal.st_mode) || journal.st_size > 0)) {
+        why = "a rollback journal beside it does not belong to it";
+        return false;
+    }
+    return CheckWriteAheadLog(path + "-wal", facts.sealed ? &facts.seal : nullptr, facts.pageSize, why) !=
+           LogVerdict::kForeign;
+}
+
+// Looks at the file and its logs without writing to either. For Unusable, `why` says what is
+// wrong.
+FileFacts InspectFile(const std::string& path, std::string& why)
+{
+    FileFacts facts;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        facts.state = FileState::Missing;
+    } else if (!S_ISREG(info.st_mode)) {
+        why = "it is not a regular file";
+        facts.state = FileState::Unusable;
+    } else if (info.st_size == 0) {
+        facts.state = FileState::Empty;
+    } else if (info.st_size < kDatabaseHeaderBytes) {
+        why = "it is too short to be a store (" + std::to_string(info.st_size) + " bytes)";
+        facts.state = FileState::Unusable;
+    } else {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(InspectionUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+            SQLITE_OK) {
+            InspectDatabase(db, facts, why);
+        } else {
+            why = std::string("it cannot be read (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
+            facts.state = FileState::Unusable;
+        }
+        sqlite3_close(db);
+    }
+    if (facts.state != FileState::Unusable && !JournalsBelong(path, facts, why)) facts.state = FileState::Unusable;
+    return facts;
 }
 
 // A damaged page would make later reads fail, and a caller taking that for "nothing stored"
-// would write over what is there. The store is small, so the whole check is cheap.
+// would write over what is there. The full check also compares every index with its table,
+// which the quick one does not; it runs once per start.
 bool PagesDamaged(sqlite3* db, std::string& why)
 {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-    const auto* verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : nullptr;
+    int rc = 0;
+    const bool row = QueryRow(db, "PRAGMA integrity_check(1)", stmt, rc);
+    const auto* verdict = row ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : nullptr;
     const bool damaged = verdict == nullptr || std::string(verdict) != "ok";
     if (damaged) {
         // The report may run over several lines; the message is one.
@@ -165,50 +277,6 @@ bool PagesDamaged(sqlite3* db, std::string& why)
     }
     sqlite3_finalize(stmt);
     return damaged;
-}
-
-// Looks at the file without writing to it. For Unusable, `why` says what is wrong.
-FileState InspectFile(const std::string& path, std::string& why)
-{
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return FileState::Missing;
-    if (!S_ISREG(info.st_mode)) {
-        why = "it is not a regular file";
-        return FileState::Unusable;
-    }
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(InspectionUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_prepare_v2(db,
-                                "SELECT (SELECT application_id FROM pragma_application_id),"
-                                " (SELECT user_version FROM pragma_user_version),"
-                                " (SELECT count(*) FROM sqlite_schema),"
-                                " (SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND"
-                                "  name IN ('registry_keys', 'registry_values'))",
-                                -1, &stmt, nullptr);
-    }
-    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-    FileState state = FileState::Unusable;
-    if (rc == SQLITE_ROW) {
-        const int64_t appId = sqlite3_column_int64(stmt, 0);
-        const int64_t version = sqlite3_column_int64(stmt, 1);
-        const int64_t objects = sqlite3_column_int64(stmt, 2);
-        const int64_t ourTables = sqlite3_column_int64(stmt, 3);
-        if (appId == 0 && version == 0 && objects == 0) state = FileState::Empty;
-        else if (appId != kApplicationId) why = "it is a database of another program";
-        else if (version > kSchemaVersion) why = "it was written by a newer version";
-        else if (version != kSchemaVersion || ourTables != 2) why = "its tables are damaged";
-        else if (PagesDamaged(db, why)) state = FileState::Unusable;
-        else state = FileState::Ours;
-    } else if (rc == SQLITE_NOTADB) {
-        why = "it is not an SQLite database";
-    } else {
-        why = std::string("it cannot be read (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return state;
 }
 
 // The files SQLite may create for a database; an open that fails removes those it added, so a
@@ -239,9 +307,9 @@ bool Exec(sqlite3* db, const char* sql)
 bool UseWal(sqlite3* db)
 {
     sqlite3_stmt* stmt = nullptr;
+    int rc = 0;
     bool wal = false;
-    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
+    if (QueryRow(db, "PRAGMA journal_mode = WAL", stmt, rc)) {
         const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         wal = mode != nullptr && std::string(mode) == "wal";
     }
@@ -250,10 +318,32 @@ bool UseWal(sqlite3* db)
     return wal && Exec(db, "PRAGMA synchronous = NORMAL");
 }
 
-bool CreateSchema(sqlite3* db)
+// A write lock proves the file, its log and its shared memory can all be written: SQLite opens a
+// file it may not write read-only without a word, and a -shm it cannot map makes it read-only too.
+bool CanWrite(sqlite3* db, std::string& why)
+{
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        why = "it cannot be written (the file is read-only)";
+        return false;
+    }
+    if (Exec(db, "BEGIN IMMEDIATE") && Exec(db, "ROLLBACK")) return true;
+    why = std::string("it cannot be written (") + sqlite3_errmsg(db) + ")";
+    return false;
+}
+
+// Creates the schema, or brings a store of version 1 up to date, with a new seal.
+bool CreateSchema(sqlite3* db, const StoreSeal& seal)
 {
     if (!Exec(db, "BEGIN IMMEDIATE")) return false;
-    if (Exec(db, kSchema) && Exec(db, "COMMIT")) return true;
+    sqlite3_stmt* stmt = nullptr;
+    const std::vector<uint8_t> bytes = seal.Encode();
+    bool ok = Exec(db, kSchema) &&
+              sqlite3_prepare_v2(db, "INSERT INTO store_seal (id, seal) VALUES (1, ?1)", -1, &stmt, nullptr) ==
+                  SQLITE_OK &&
+              sqlite3_bind_blob(stmt, 1, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC) == SQLITE_OK &&
+              sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_finalize(stmt);
+    if (ok && Exec(db, "COMMIT")) return true;
     Exec(db, "ROLLBACK");
     return false;
 }
@@ -265,8 +355,8 @@ bool CreateSchema(sqlite3* db)
 std::unique_ptr<CSqliteStore> CSqliteStore::OpenFile(const std::string& path, std::string& message)
 {
     std::string why;
-    const FileState state = InspectFile(path, why);
-    if (state == FileState::Unusable) {
+    const FileFacts facts = InspectFile(path, why);
+    if (facts.state == FileState::Unusable) {
         message = why;
         return nullptr;
     }
@@ -279,16 +369,42 @@ std::unique_ptr<CSqliteStore> CSqliteStore::OpenFile(const std::string& path, st
         added.Remove();
         return nullptr;
     }
+    // Until the store has proved sound, closing it must not move its log into the file.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     std::unique_ptr<CSqliteStore> store(new CSqliteStore(db, path));
     sqlite3_busy_timeout(db, 5000);
-    const bool ready = UseWal(db) && (state == FileState::Ours || CreateSchema(db)) && store->Prepare();
-    if (!ready) {
-        message = std::string("it cannot be written (") + sqlite3_errmsg(db) + ")";
+    if (!store->Start(facts.state == FileState::Ours, message)) {
         store.reset();
         added.Remove();
         return nullptr;
     }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return store;
+}
+
+bool CSqliteStore::Start(bool existing, std::string& why)
+{
+    if (!CanWrite(db_, why) || (existing && PagesDamaged(db_, why))) return false;
+    // The check read every page; the game needs few of them.
+    sqlite3_db_release_memory(db_);
+    if (!UseWal(db_)) {
+        why = std::string("it cannot be written (") + sqlite3_errmsg(db_) + ")";
+        return false;
+    }
+    if (!ReadSealRow(db_, seal_)) {
+        seal_ = StoreSeal::Make();
+        // A new store moves its first transaction into the file at once, so that the file holds
+        // the seal any later log must carry.
+        if (!CreateSchema(db_, seal_) || !Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)")) {
+            why = std::string("it cannot be written (") + sqlite3_errmsg(db_) + ")";
+            return false;
+        }
+    }
+    if (!Prepare()) {
+        why = std::string("it cannot be used (") + sqlite3_errmsg(db_) + ")";
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<CSqliteStore> CSqliteStore::OpenMemory()
@@ -299,7 +415,8 @@ std::unique_ptr<CSqliteStore> CSqliteStore::OpenMemory()
         return nullptr;
     }
     std::unique_ptr<CSqliteStore> store(new CSqliteStore(db, "(memory)"));
-    if (!CreateSchema(db) || !store->Prepare()) return nullptr;
+    store->seal_ = StoreSeal::Make();
+    if (!CreateSchema(db, store->seal_) || !store->Prepare()) return nullptr;
     return store;
 }
 
@@ -423,10 +540,32 @@ int CSqliteStore::Checked(int rc, Access access)
     // damaged page does not say what is stored.
     const int primary = rc & 0xFF;
     const bool damage = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-    if (!damage && access == Access::kWrite) return rc;
+    if (!damage && access == Access::kWrite) {
+        WriteFailed(rc);
+        return rc;
+    }
     faulted_ = true;
     std::fprintf(stderr, "quillo: the store %s cannot be read (%s); nothing more is written to it\n",
                  path_.c_str(), sqlite3_errstr(rc));
+    return rc;
+}
+
+void CSqliteStore::WriteFailed(int rc)
+{
+    if (writeFailed_ || faulted_) return;
+    writeFailed_ = true;
+    // SQLite's own message is the more precise one (a trigger's text, the file it failed on),
+    // when it belongs to this failure.
+    const char* reason = (sqlite3_extended_errcode(db_) & 0xFF) == (rc & 0xFF) ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    std::fprintf(stderr, "quillo: cannot save to the store %s (%s); playing on with what is in memory\n",
+                 path_.c_str(), reason);
+}
+
+int CSqliteStore::Step(int which)
+{
+    StatementUse use(Statement(which));
+    const int rc = use.Step();
+    if (rc != SQLITE_DONE) WriteFailed(rc);
     return rc;
 }
 
@@ -435,11 +574,25 @@ bool CSqliteStore::EnterScope()
     // A transaction that cannot begin still counts as a scope, doomed from the start: the
     // routines called inside it must fail rather than commit one by one.
     if (depth_ == 0) {
-        StatementUse begin(Statement(kBegin));
-        doomed_ = !begin.Done();
+        doomed_ = Step(kBegin) != SQLITE_DONE;
+        changesAtBegin_ = sqlite3_total_changes64(db_);
     }
     ++depth_;
     return !doomed_;
+}
+
+bool CSqliteStore::Seal()
+{
+    StoreSeal next = seal_;
+    ++next.serial;
+    const std::vector<uint8_t> bytes = next.Encode();
+    StatementUse use(Statement(kWriteSeal));
+    const int rc = use.Blob(1, bytes).Step();
+    if (rc != SQLITE_DONE || sqlite3_changes(db_) != 1) {
+        WriteFailed(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
+        return false;
+    }
+    return true;
 }
 
 bool CSqliteStore::LeaveScope(bool commit)
@@ -447,16 +600,14 @@ bool CSqliteStore::LeaveScope(bool commit)
     assert(depth_ > 0 && "LeaveScope without EnterScope");
     if (!commit) doomed_ = true;
     if (--depth_ > 0) return !doomed_;
-    bool ok = false;
-    if (!doomed_) {
-        StatementUse end(Statement(kCommit));
-        ok = end.Done();
-    }
+    // Every transaction that writes carries the seal, so the log shows which store it belongs
+    // to; one that only read leaves the file alone.
+    const bool wrote = sqlite3_total_changes64(db_) != changesAtBegin_;
+    const bool ok = !doomed_ && !faulted_ && !sqlite3_get_autocommit(db_) && (!wrote || Seal()) &&
+                    Step(kCommit) == SQLITE_DONE;
+    if (ok && wrote) ++seal_.serial;
     // A failed COMMIT can leave the transaction open; an error inside it may have closed it.
-    if (!sqlite3_get_autocommit(db_)) {
-        StatementUse rollback(Statement(kRollback));
-        rollback.Done();
-    }
+    if (!sqlite3_get_autocommit(db_)) Step(kRollback);
     doomed_ = false;
     return ok;
 }

@@ -9,7 +9,11 @@
 // - Values are (key, name, type, data) with data exactly as the registry holds it.
 // - Key paths with an empty component ("", "a\\b", "a\") name no key: every call on them fails.
 // - OpenFile never writes to a file that is not an empty database or a store of ours: it
-//   inspects the file read-only first and only then opens it for writing (WAL journal).
+//   inspects the file and its logs read-only first (a write-ahead log must carry the store's
+//   seal, see StoreSeal.h; a rollback journal is never ours), then opens it for writing (WAL
+//   journal) or not at all, and runs the full integrity check before anything is written.
+// - The first write that fails (a full disk, a refusing trigger, a lost lock) is said on
+//   stderr, once per store, with the file and SQLite's reason; the write answers false.
 // - The key and value calls do one statement each or, for CreateKey/DeleteEmptyKey, several
 //   that the caller groups in a StoreTransaction. Every statement binds its parameters.
 // - One thread at a time (the routines are called from screen code only).
@@ -17,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/store/StoreSeal.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -64,12 +70,21 @@ private:
     enum class Access { kRead, kWrite };
 
     CSqliteStore(sqlite3* db, std::string path);
+    // After the connection opened: the file proves writable and (when it held a store) sound,
+    // and gets the schema and a seal when it has none. False with the reason.
+    bool Start(bool existing, std::string& why);
     bool Prepare();
     // Writes happen only inside a scope whose transaction is still open.
     bool Writable() const;
     sqlite3_stmt* Statement(int which) const { return statements_[which]; }
     // Passes a step's result on, latching the fault state when it shows one.
     int Checked(int rc, Access access);
+    // Says the first failed write of the store on stderr.
+    void WriteFailed(int rc);
+    // Steps a statement without parameters; a result other than SQLITE_DONE is a failed write.
+    int Step(int which);
+    // Writes the next serial into the open transaction.
+    bool Seal();
 
     sqlite3* db_;
     std::string path_;
@@ -77,6 +92,9 @@ private:
     int32_t depth_ = 0;
     bool doomed_ = false;
     bool faulted_ = false;
+    bool writeFailed_ = false;
+    int64_t changesAtBegin_ = 0;
+    StoreSeal seal_;
 };
 
 }  // namespace platform

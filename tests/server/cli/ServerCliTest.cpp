@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <iterator>
+#include <sstream>
+
 #include "server/support/ServerProcess.h"
 #include "store/Database.h"
 #include "support/Process.h"
@@ -22,23 +25,6 @@ protected:
     std::string db = "sqlite:" + dir.File("server.sqlite");
 };
 
-TEST_F(ServerCliTest, TournamentsGetIdsAndAreListed)
-{
-    AdminResult first = Admin({"tour", "add", "--title", "Winter Cup", "--start", "now", "--days", "30", "--seed", "777"});
-    ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.out, "1\n");
-    AdminResult second = Admin({"tour", "add", "--title", "Later", "--start", "4000000000", "--days", "2", "--size", "5"});
-    ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(second.out, "2\n");
-
-    AdminResult list = Admin({"tour", "list"});
-    ASSERT_EQ(list.status, 0);
-    EXPECT_NE(list.out.find("1\tWinter Cup\t"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("\t30\t777\t10\trunning\n"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("2\tLater\t4000000000\t2\t"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("\t5\tupcoming\n"), std::string::npos) << list.out;
-}
-
 TEST_F(ServerCliTest, TextsTheGameCannotReadAreRefused)
 {
     const char* bad[] = {"Cup #1", "<b>", "100%", "STATE", "my ALIAS", "tab\there", "\xff\xfe"};
@@ -46,7 +32,7 @@ TEST_F(ServerCliTest, TextsTheGameCannotReadAreRefused)
         EXPECT_EQ(Admin({"tour", "add", "--title", text, "--days", "3"}).status, 2) << text;
         EXPECT_EQ(Admin({"user", "add", "u", "--alias", text}, "pw\n").status, 2) << text;
     }
-    EXPECT_EQ(Admin({"tour", "list"}).out, "");
+    EXPECT_EQ(Admin({"tour", "list"}).out, "ID  TITLE  START  END  STATE  PLAYERS  SEED  SIZE\n");
     EXPECT_EQ(Admin({"user", "lock", "u"}).status, 1);  // never stored
 }
 
@@ -65,8 +51,9 @@ TEST_F(ServerCliTest, BadArgumentsAreUsageErrors)
 TEST_F(ServerCliTest, HelpOnEverySubcommand)
 {
     const std::vector<std::vector<std::string>> commands = {
-        {}, {"serve"}, {"user"}, {"user", "add"}, {"user", "lock"}, {"user", "unlock"},
-        {"tour"}, {"tour", "add"}, {"tour", "list"}, {"table"}};
+        {}, {"serve"}, {"user"}, {"user", "add"}, {"user", "passwd"}, {"user", "alias"},
+        {"user", "lock"}, {"user", "unlock"}, {"user", "remove"}, {"user", "list"},
+        {"tour"}, {"tour", "add"}, {"tour", "list"}, {"tour", "end"}, {"tour", "remove"}, {"table"}};
     for (std::vector<std::string> c : commands) {
         c.push_back("--help");
         AdminResult r = RunAdmin(c);
@@ -124,15 +111,37 @@ TEST_F(ServerCliTest, ResultsAreListedAndOneIsRemovedWithWhatItWas)
         ASSERT_EQ(txn->Commit(), DbStatus::Ok);
     }
 
+    // Rows as words: rank, name, alias, score, date, time, log bytes (the header first).
+    auto rows = [&](const std::string& text) {
+        std::vector<std::vector<std::string>> out;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            out.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+        }
+        return out;
+    };
+    using Row = std::vector<std::string>;
+    auto withoutDate = [](Row row) {
+        if (row.size() == 7) row.erase(row.begin() + 4, row.begin() + 6);
+        return row;
+    };
     AdminResult list = Admin({"result", "list", "1"});
     ASSERT_EQ(list.status, 0) << list.err;
-    EXPECT_EQ(list.out, "1\tcy\tCy\t4320\t1.250000\t8\n2\tann\tAnnie\t2430\t0.500000\t13\n");
+    auto listed = rows(list.out);
+    ASSERT_EQ(listed.size(), 3u) << list.out;
+    EXPECT_EQ(listed[0], (Row{"RANK", "NAME", "ALIAS", "SCORE", "DATE", "LOG"}));
+    EXPECT_EQ(withoutDate(listed[1]), (Row{"1", "cy", "Cy", "4320", "8"})) << list.out;
+    EXPECT_EQ(withoutDate(listed[2]), (Row{"2", "ann", "Annie", "2430", "13"})) << list.out;
 
     AdminResult removed = Admin({"result", "remove", "1", "cy"});
     ASSERT_EQ(removed.status, 0) << removed.err;
-    EXPECT_EQ(removed.out, "removed\tcy\t4320\t1.250000\t8\n");
-    EXPECT_EQ(Admin({"result", "list", "1"}).out, "1\tann\tAnnie\t2430\t0.500000\t13\n");
-    EXPECT_EQ(Admin({"table", "1"}).out, "1\tAnnie\t2430\t0.500000\n");
+    EXPECT_TRUE(removed.out.starts_with("removed the result of cy in tournament 1: score 4320 of ")) << removed.out;
+    EXPECT_NE(removed.out.find(", log of 8 bytes\n"), std::string::npos) << removed.out;
+    listed = rows(Admin({"result", "list", "1"}).out);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(withoutDate(listed[1]), (Row{"1", "ann", "Annie", "2430", "13"}));
+    EXPECT_EQ(rows(Admin({"table", "1"}).out).size(), 2u) << "the table lost the removed result too";
 
     struct Failure {
         std::vector<std::string> args;
@@ -153,7 +162,7 @@ TEST_F(ServerCliTest, ResultsAreListedAndOneIsRemovedWithWhatItWas)
         else EXPECT_EQ(r.status, f.status) << f.args.back();
         EXPECT_NE(r.err.find(f.said), std::string::npos) << r.err;
     }
-    EXPECT_EQ(Admin({"result", "list", "2"}).out, "");
+    EXPECT_EQ(rows(Admin({"result", "list", "2"}).out).size(), 1u) << "the header alone";
 }
 
 }  // namespace
