@@ -33,6 +33,9 @@ void CSurface::Reset()
     width_ = height_ = pitch_ = 0;
     hasKey_ = false;
     key_ = 0;
+    alpha_.clear();
+    alpha_.shrink_to_fit();
+    alphaFresh_ = false;
 }
 
 int32_t CSurface::CreateSurface(int id, const char16_t* type)
@@ -85,6 +88,21 @@ int32_t CSurface::GetPixel(int x, int y, Colour& colour) const
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return kInvalidArgs;
     colour = gfx::FromPixel(pixels_[static_cast<ptrdiff_t>(y) * pitch_ + x] & gfx::kRgbMask);
     return kOk;
+}
+
+const uint8_t* CSurface::AlphaPlane() const
+{
+    if (IsEmpty()) return nullptr;
+    if (!alphaFresh_) {
+        alpha_.resize(static_cast<size_t>(width_) * height_);
+        uint8_t* out = alpha_.data();
+        for (int y = 0; y < height_; ++y) {
+            const uint32_t* row = pixels_ + static_cast<ptrdiff_t>(y) * pitch_;
+            for (int x = 0; x < width_; ++x) *out++ = static_cast<uint8_t>(gfx::MaskAlpha(row[x]));
+        }
+        alphaFresh_ = !storage_.empty();
+    }
+    return alpha_.data();
 }
 
 int32_t CSurface::SetColorKey(Colour colour)
