@@ -539,10 +539,10 @@ Song GameSong()
               Drums::Four, Accomp::Stabs),
         {"Am F G Am", "C5 - B4 A4 - - E5 -  F5 - E5 C5 - - A4 -  B4 - D5 - G5 - F5 D5  E5 - - - . . . .", kLead, 38, 0,
          Bass::Drive, Accomp::Arpeggio, 18, Drums::Fill},
-        {"Am F G E", "", 0, 0, 0, Bass::Drive, Accomp::Arpeggio, 14, Drums::Four},
+        {"Am F G E", "", 0, 0, 0, Bass::Drive, Accomp::Arpeggio, 8, Drums::Four},
     };
     s.order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 12, 13, 14};
-    s.loudness = 1.25f;
+    s.loudness = 1.45f;
     return s;
 }
 

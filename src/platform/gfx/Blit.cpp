@@ -61,6 +61,8 @@ const uint32_t* RowOf(const CSurface& s, const Plane& p)
     return s.Pixels() + static_cast<ptrdiff_t>(p.y) * s.Pitch() + p.x;
 }
 
+constexpr int kNarrowRow = 64;
+
 // A plain copy; the rectangles may overlap (a surface onto itself). When both blocks are whole
 // rows of surfaces without padding, they are one run of memory and take one memmove.
 void CopyRows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int height)
@@ -96,8 +98,12 @@ void Blit(CSurface& dst, int x, int y, const CSurface& src, const Rect& srcRect,
     const int h = static_cast<int>(block.height);
     const int dp = dst.Pitch(), sp = src.Pitch();
     const uint32_t key = keyPixel & kRgbMask;
-    if (opacity == 255 && !useKey) return CopyRows(d, dp, s, sp, w, h);
     const BlitKernels& k = Kernels();
+    if (opacity == 255 && !useKey) {
+        // Narrow rows of two surfaces cost more in memmove calls than in copying.
+        if (w < kNarrowRow && &dst != &src) return k.copy(d, dp, s, sp, w, h, key, opacity);
+        return CopyRows(d, dp, s, sp, w, h);
+    }
     const BlitRowsFn kernel = opacity == 255 ? k.key : useKey ? k.keyBlend : k.blend;
     kernel(d, dp, s, sp, w, h, key, opacity);
 }

@@ -11,6 +11,13 @@ namespace {
 // results (the mask kernel judges the same groups of eight, so even a pixel's unused byte
 // comes out as on the vector levels).
 
+void ScalarCopyRows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int height, uint32_t,
+                    uint32_t)
+{
+    for (int row = 0; row < height; ++row, d += dPitch, s += sPitch)
+        for (int i = 0; i < width; ++i) d[i] = s[i];
+}
+
 template <bool kKey, bool kBlend>
 void ScalarRows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int height, uint32_t key,
                 uint32_t a)
@@ -91,7 +98,7 @@ const BlitKernels*& Active()
 
 const BlitKernels* ScalarKernels()
 {
-    static constexpr BlitKernels kSet = {SimdLevel::kScalar, &ScalarRows<true, false>, &ScalarRows<false, true>,
+    static constexpr BlitKernels kSet = {SimdLevel::kScalar, &ScalarCopyRows, &ScalarRows<true, false>, &ScalarRows<false, true>,
                                          &ScalarRows<true, true>, &ScalarMaskRows,     &ScalarFillRows,
                                          &ScalarBlendFillRows};
     return &kSet;

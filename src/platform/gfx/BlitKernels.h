@@ -14,7 +14,8 @@ enum class SimdLevel { kScalar, kSse2, kAvx2, kAvx512 };
 // (1..254) of the blending kernels.
 using BlitRowsFn = void (*)(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width,
                             int height, uint32_t key, uint32_t a);
-// Each source pixel blended with the byte at the same place of an alpha plane.
+// Each source pixel blended with the byte at the same place of an alpha plane; eight bytes past
+// the end of every row must be readable.
 using MaskRowsFn = void (*)(uint32_t* d, int dPitch, const uint32_t* s, int sPitch,
                             const uint8_t* alpha, int aPitch, int width, int height);
 // pixel stored, or blended with a (1..254).
@@ -23,6 +24,7 @@ using FillRowsFn = void (*)(uint32_t* d, int pitch, int width, int height, uint3
 
 struct BlitKernels {
     SimdLevel level;
+    BlitRowsFn copy;      // copied as they are; the rows must not overlap
     BlitRowsFn key;       // source key left out, the rest copied
     BlitRowsFn blend;     // blended with a
     BlitRowsFn keyBlend;  // key left out, the rest blended

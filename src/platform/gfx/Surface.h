@@ -7,6 +7,7 @@
 // record without one, or an inverted rectangle (right < left or bottom < top), and then draw
 // nothing; a rectangle that merely lies partly or wholly outside is clipped and answers kOk.
 // Blending is exact to the nearest value (see Blit.h). Not thread-safe; one thread draws at a time.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,6 +79,8 @@ public:
 
 protected:
     void Reset();
+    // Storage for count pixels, filled with black; answers where they start.
+    uint32_t* Allocate(size_t count);
 
     std::vector<uint32_t> storage_;
     uint32_t* pixels_ = nullptr;

@@ -182,6 +182,11 @@ typename V::Vec Blend(typename V::Vec s, typename V::Vec d, typename V::Vec aLo,
     return V::And(V::Pack16(lo, hi), V::Set1(kRgb));
 }
 
+// The source as it is, and without its unused byte.
+struct RawCopyOp {
+    template <class V>
+    typename V::Vec Apply(typename V::Vec s, typename V::Vec, int) const { return s; }
+};
 struct CopyOp {
     template <class V>
     typename V::Vec Apply(typename V::Vec s, typename V::Vec, int) const { return V::And(s, V::Set1(kRgb)); }
@@ -261,15 +266,16 @@ void Rows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int
 }
 
 // Groups of eight pixels whose alpha bytes are all 0 are left alone, all 255 copied; the rest
-// blend. The last group of a row may be shorter and is judged on its own bytes.
+// blend. The last group of a row may be shorter and is judged on its own bytes only.
 template <class V>
 void MaskRow(uint32_t* d, const uint32_t* s, const uint8_t* alpha, int width)
 {
     for (int i = 0; i < width; i += 8) {
         const int n = width - i < 8 ? width - i : 8;
-        uint64_t bytes = 0;
-        std::memcpy(&bytes, alpha + i, static_cast<size_t>(n));
         const uint64_t opaque = n == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, alpha + i, 8);  // the plane has room past the row's end
+        bytes &= opaque;
         if (bytes == 0) continue;
         if (bytes == opaque) Row<V>(d + i, s + i, n, CopyOp{});
         else Row<V>(d + i, s + i, n, MaskOp{bytes});
@@ -285,6 +291,11 @@ void MaskRows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, const uint
 
 // Kernel sets
 
+template <class V>
+void CopyRows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int height, uint32_t, uint32_t)
+{
+    Rows<V>(d, dPitch, s, sPitch, width, height, RawCopyOp{});
+}
 template <class V>
 void KeyRows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int height, uint32_t key, uint32_t)
 {
@@ -316,7 +327,7 @@ void BlendFillRows(uint32_t* d, int pitch, int width, int height, uint32_t pixel
 template <class V, class VMask>
 constexpr BlitKernels MakeKernels(SimdLevel level)
 {
-    return {level, &KeyRows<V>, &BlendRows<V>, &KeyBlendRows<V>, &MaskRows<VMask>, &FillRows<V>, &BlendFillRows<V>};
+    return {level, &CopyRows<V>, &KeyRows<V>, &BlendRows<V>, &KeyBlendRows<V>, &MaskRows<VMask>, &FillRows<V>, &BlendFillRows<V>};
 }
 
 }  // namespace
