@@ -55,7 +55,7 @@ protected:
         AddUser("bob", "hunter2", "Bob");
         tour = AddTour("Proven Cup", kNow - kDay, 30, kSeed);
         other = AddTour("Other Cup", kNow - kDay, 30, 5000);
-        handler = std::make_unique<CGamePortHandler>(Db(), auth, [] { return kNow; });
+        handler = std::make_unique<CGamePortHandler>(Db(), auth, work, [] { return kNow; });
         plan.tournamentSeed = kSeed;
         game = PlayByRules(plan);
         score = ReplayedScore(game, kSeed);
@@ -72,6 +72,7 @@ protected:
     }
 
     CAuthenticator auth;
+    CWorkPool work{4, 64};
     std::unique_ptr<CGamePortHandler> handler;
     int64_t tour = 0, other = 0;
     RulesGamePlan plan;
