@@ -46,16 +46,29 @@ bool RecordedGame(const CTempDir& dir, uint32_t& score, std::string& log)
 
 // Plays the current game to its end, bursting whenever it can, with a pause of 5 s after the
 // third drop; the dump that says the game is over.
-nlohmann::json PlayWholeGame(CGameBot& bot, int& levels)
+nlohmann::json PlayWholeGame(CGameBot& bot, int& levels, nlohmann::json& last)
 {
     levels = 1;
+    bool pausedOnce = false;
     for (int drops = 0; drops < 1500; ++drops) {
-        if (drops == 3 && !(bot.Cmd("tap 210 223") && bot.Cmd("wait 5000") && bot.Cmd("tap 210 223")))
-            break;
         const nlohmann::json dump = bot.Dump();
+        last = dump;
         if (Shows(dump, "No more moves!") || Shows(dump, "Time's up!")) return dump;
-        if (dump.contains("game")) levels = std::max(levels, dump["game"]["level"].get<int>());
-        if (!bot.Play(dump, true)) break;
+        if (!dump.contains("game")) break;
+        const nlohmann::json& g = dump["game"];
+        levels = std::max(levels, g["level"].get<int>());
+        // A level's opening message runs before its board is emptied and its quota set.
+        const bool running = g["piecesLeft"] != 0 && !g["levelPending"].get<bool>();
+        bool ok = true;
+        if (g["paused"].get<bool>()) {
+            ok = bot.Cmd("tap 210 223") && bot.Cmd("wait 100");  // resume
+        } else if (running && drops >= 3 && !pausedOnce) {
+            pausedOnce = true;
+            ok = bot.Cmd("tap 210 223") && bot.Cmd("wait 5000");
+        } else {
+            ok = running ? bot.Play(dump, true) : bot.Cmd("wait 500");
+        }
+        if (!ok) break;
     }
     return nlohmann::json();
 }
@@ -87,8 +100,9 @@ TEST_P(VerifiedGameTest, TheReplayedScoreIsTheGamesAndTheServerTakesIt)
         ASSERT_EQ(RunSync(bot, after).back(), "Synchronization has been done!");
         ASSERT_TRUE(bot.Cmd("tap 160 57") && bot.Cmd("wait 100"));
         ASSERT_TRUE(bot.Cmd("tap 294 221") && bot.Cmd("until-screen 2 2000") && bot.Cmd("wait 2100"));
-        const nlohmann::json end = PlayWholeGame(bot, levels);
-        ASSERT_FALSE(end.is_null()) << "the game never ended";
+        nlohmann::json last;
+        const nlohmann::json end = PlayWholeGame(bot, levels, last);
+        ASSERT_FALSE(end.is_null()) << "the game never ended: " << bot.Last() << "\n" << last.dump();
         shown = end["game"]["score"];
         ASSERT_TRUE(bot.Cmd("until-screen 4 8000")) << bot.Last();
         ASSERT_TRUE(bot.Cmd("quit"));
