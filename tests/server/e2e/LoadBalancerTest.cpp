@@ -74,7 +74,7 @@ std::string Alias(int p) { return "P" + std::to_string(p); }
 std::string ResultBody(int player, int score)
 {
     return "login=" + PlayerName(player) + "&pass=pw&cmd=setTourGame&tour=1&score=" + std::to_string(score) +
-           "&log=" + OneLevelLog(0, 60) + "&time=" + net::DaysTextOfSeconds(60) + "&productid=16";
+           "&log=" + OneLevelLog(0, 60, 1000 + player) + "&time=" + net::DaysTextOfSeconds(60) + "&productid=16";
 }
 
 // Scores rise with every game of a player and no two results share one, so the stored best
@@ -124,7 +124,11 @@ TEST(LoadBalancerPostgres, NoAnsweredResultIsLostWhenAServerDiesBehindHaproxy)
     const std::string db = cluster->NewDatabase();
     for (int p = 0; p < kPlayers; ++p)
         ASSERT_EQ(RunAdmin({"--db", db, "user", "add", PlayerName(p), "--alias", Alias(p)}, "pw\n").status, 0);
-    ASSERT_EQ(RunAdmin({"--db", db, "tour", "add", "--title", "Shared", "--days", "5", "--size", "100"}).out, "1\n");
+    // Timings-only logs, one seed per player: a log is one player's alone.
+    ASSERT_EQ(RunAdmin({"--db", db, "tour", "add", "--title", "Shared", "--days", "5", "--size", "100", "--seed", "0",
+                        "--unverified"})
+                  .out,
+              "1\n");
 
     CServerProcess a(db, {"--no-access-log"}), b(db, {"--no-access-log"});
     ASSERT_TRUE(a.Started() && b.Started());
