@@ -20,8 +20,8 @@
 #include "http/Router.h"
 #include "http/ServerMetrics.h"
 #include "http/ServerRoutes.h"
-#include "http/StatusPage.h"
 #include "http/WorkPool.h"
+#include "site/Site.h"
 #include "store/Database.h"
 
 namespace {
@@ -171,10 +171,11 @@ int CServerCli::Serve(const ServeOptions& o)
     if (!db) return CAdminContext::kFailed;
     CAuthenticator auth;
     CGamePortHandler handler(*db, auth, CAdminContext::Now);
-    CStatusPage page(*db, CAdminContext::Now);
+    CSite site(*db, CAdminContext::Now);
     CServerMetrics metrics;
     CRouter router;
-    CServerRoutes::Add(router, handler, page, *db, metrics);
+    CServerRoutes::Add(router, handler, *db, metrics);
+    site.AddRoutes(router);
     CWorkPool work(o.threads ? o.threads : std::min<size_t>(2 * Cores(), 64), o.queue);
     HttpLimits limits;
     // Leave descriptors for the database, its side files and the listening socket.

@@ -3,7 +3,6 @@
 #include "http/GamePortHandler.h"
 #include "http/Router.h"
 #include "http/ServerMetrics.h"
-#include "http/StatusPage.h"
 #include "net/GamePortNames.h"
 
 namespace {
@@ -29,14 +28,13 @@ HttpReply Health(CDatabase& db)
 
 }  // namespace
 
-void CServerRoutes::Add(CRouter& router, CGamePortHandler& gamePort, CStatusPage& page,
+void CServerRoutes::Add(CRouter& router, CGamePortHandler& gamePort,
                         CDatabase& db, CServerMetrics& metrics)
 {
     router.Exact("POST", std::string("/") + net::kGamePortPath, [&gamePort](const HttpRequest& r) {
         return gamePort.Handle(r.body, r.clientAddress);
     });
     router.SetBusyReply(CGamePortHandler::Busy());
-    router.Exact("GET", "/", [&page](const HttpRequest&) { return page.Render(); });
     router.Exact("GET", "/healthz", [&db](const HttpRequest&) { return Health(db); });
     router.Exact("GET", "/metrics", [&metrics](const HttpRequest&) {
         HttpReply reply;

@@ -36,14 +36,19 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, std::string& out, s
     app.add_flag("--fullscreen", fullscreen, "start in full screen (F11, Alt+Enter toggle it)");
     app.add_flag_callback("--no-auto-pause", [this] { autoPause = false; },
                           "keep playing when the window loses the focus");
-    app.add_option("--store", store, "the saved-data file (or QUILLO_STORE)")->option_text("PATH");
+    // An empty path would mean "the default" to the code that resolves it, or no store at all.
+    const CLI::Validator given(
+        [](std::string& value) { return value.empty() ? std::string("needs a path") : std::string(); }, "");
+    app.add_option("--store", store, "the saved-data file (or QUILLO_STORE)")->option_text("PATH")->check(given);
     app.add_option("--resources", resources, "pictures, fonts and sounds (or QUILLO_RESOURCES)")
-        ->option_text("DIR");
+        ->option_text("DIR")
+        ->check(given);
     app.add_option("--server", server, "the tournament server (or QUILLO_SERVER)")->option_text("URL");
     auto* headlessFlag = app.add_flag("--headless", headless, "run without a window, on a virtual clock");
     app.add_option("--script", script, "with --headless: run the commands in FILE, - for stdin")
         ->needs(headlessFlag)
-        ->option_text("FILE");
+        ->option_text("FILE")
+        ->check(given);
     // Later date arithmetic adds ticks and converts to local time; beyond 2^40 s (some 34,000
     // years) that could overflow, so such times are refused rather than clamped or wrapped.
     app.add_option("--now", now,

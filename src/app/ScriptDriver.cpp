@@ -1,5 +1,7 @@
 #include "app/ScriptDriver.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <iostream>
 #include <limits>
@@ -10,6 +12,29 @@
 
 namespace {
 constexpr int64_t kMaxCoordinate = 1 << 20;
+// No command comes near it; a file without line ends (a device, a binary) stops here instead of
+// filling memory.
+constexpr size_t kMaxLineBytes = 64 * 1024;
+
+enum class LineRead { kLine, kEnd, kTooLong };
+
+LineRead ReadLine(std::istream& in, std::string& line)
+{
+    line.clear();
+    for (char ch; in.get(ch);) {
+        if (ch == '\n') return LineRead::kLine;
+        if (line.size() == kMaxLineBytes) return LineRead::kTooLong;
+        line += ch;
+    }
+    return line.empty() ? LineRead::kEnd : LineRead::kLine;
+}
+
+// The rest of a line that was too long, read and dropped.
+void SkipLine(std::istream& in)
+{
+    for (char ch; in.get(ch) && ch != '\n';) {
+    }
+}
 
 std::string Trim(const std::string& s)
 {
@@ -77,6 +102,12 @@ void CScriptDriver::AddBuiltins()
 
 bool CScriptDriver::OpenFile(const std::string& path, std::string& error)
 {
+    // A folder opens as a stream that reads nothing, which would be an empty script.
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = "the script " + path + " is a folder";
+        return false;
+    }
     file_.open(path);
     if (!file_) {
         error = "cannot read the script " + path;
@@ -130,11 +161,21 @@ void CScriptDriver::Run(CAppShell& app)
     // The first frame is presented before the first command.
     RunFor(0);
     std::string line;
-    for (int number = 1; !stopped_ && !ended_ && in_ && std::getline(*in_, line); ++number) {
+    LineRead read = LineRead::kEnd;
+    for (int number = 1; !stopped_ && !ended_ && in_ && (read = ReadLine(*in_, line)) != LineRead::kEnd; ++number) {
         std::string name;
         ScriptArgs args;
-        if (!ParseLine(line, name, args)) continue;
-        const ScriptResult result = Execute(*this, name, args);
+        ScriptResult result;
+        if (read == LineRead::kTooLong) {
+            // A conversation goes on after its answer; a file ends here (a device would never
+            // come to a line end).
+            if (replies_) SkipLine(*in_);
+            result = ScriptResult::Usage("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        } else if (!ParseLine(line, name, args)) {
+            continue;
+        } else {
+            result = Execute(*this, name, args);
+        }
         if (replies_) {
             *replies_ << (result.status == 0 ? "ok" : "error " + result.reason) << std::endl;
         } else if (result.status != 0) {

@@ -9,6 +9,9 @@
 //   quit               as the window's close button
 //   # comment, blank lines
 //
+// Lines are at most 64 KiB; a longer one is an error of its own (status 2). A folder is refused
+// as a script.
+//
 // From a file, the first failing command ends the run: its reason and line number go to the
 // error stream and the exit status is the command's (2 for a bad command or bad numbers). From
 // standard input every command, once completed, answers exactly one line, "ok" or

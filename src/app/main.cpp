@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -115,6 +116,9 @@ int RunGame(const CommandLine& cmd, const RunParts& run, const std::string& stor
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write then fails and is said like a full disk, instead of the
+    // signal ending the game without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     CommandLine cmd;
     std::string out, err;
     if (auto status = cmd.Parse(argc, argv, out, err)) {

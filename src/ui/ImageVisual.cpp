@@ -14,6 +14,8 @@ CImageVisual::CImageVisual(int x_, int y_, int z_, CSurface* surface_, int srcX_
 {
     if (width == -1) width = surface ? surface->GetWidth() : 0;
     if (height == -1) height = surface ? surface->GetHeight() : 0;
+    // The mask's alpha plane is made now, with the pictures, not at the first frame.
+    if (masked && surface) surface->AlphaPlane();
 }
 
 void CImageVisual::SetPosition(int px, int py) { PlaceAt(px, py, width, height); }
@@ -21,29 +23,14 @@ void CImageVisual::SetPosition(int px, int py) { PlaceAt(px, py, width, height);
 void CImageVisual::Draw(CSurface* target)
 {
     if (!surface || !target) return;
-    Rect src{srcX, srcY, srcX + width, srcY + height};
-    int dx = x;
-    int dy = y;
-    const int targetWidth = target->GetWidth();
-    const int targetHeight = target->GetHeight();
-    if (x < 0) {
-        src.left += -x;
-        dx = 0;
-    }
-    if (x + width > targetWidth) src.right = srcX + targetWidth - x;
-    if (y < 0) {
-        src.top += -y;
-        dy = 0;
-    }
-    if (y + height > targetHeight) src.bottom = srcY + targetHeight - y;
-    if (src.left >= src.right || src.top >= src.bottom) return;
-
-    // Our layer has no transient blit result, so there is nothing to retry.
+    // The blitters clip against the target (and the picture) themselves, once per draw; the
+    // mask rectangle lies a picture's height below, and is clipped alike.
+    const Rect src{srcX, srcY, srcX + width, srcY + height};
     if (masked) {
-        const Rect mask{src.left, src.top + height, src.right, src.bottom + height};
-        target->AlphaBltFast(dx, dy, surface, &src, surface, &mask);
+        const Rect mask{srcX, srcY + height, srcX + width, srcY + 2 * height};
+        target->AlphaBltFast(x, y, surface, &src, surface, &mask);
     } else {
-        target->BltFast(dx, dy, surface, &src, bltFlags, &bltFx);
+        target->BltFast(x, y, surface, &src, bltFlags, &bltFx);
     }
 }
 

@@ -9,13 +9,18 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/DecodedPicture.h"
+#include "support/SoundFixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -36,30 +41,9 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at)
 uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 uint16_t Be16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
 
-// A decoded picture as 32-bit RGB values (0x00RRGGBB).
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[size_t(y * width + x)]; }
-};
+using testsupport::Picture;
 
-bool Decode(const fs::path& path, Picture& out)
-{
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return false;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_XRGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgb) return false;
-    out.width = rgb->w;
-    out.height = rgb->h;
-    out.pixels.resize(size_t(rgb->w) * size_t(rgb->h));
-    for (int y = 0; y < rgb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch);
-        for (int x = 0; x < rgb->w; ++x) out.pixels[size_t(y * rgb->w + x)] = row[x] & 0xFFFFFF;
-    }
-    SDL_FreeSurface(rgb);
-    return true;
-}
+bool Decode(const fs::path& path, Picture& out) { return testsupport::DecodePicture(path.string(), out); }
 
 struct PictureCase {
     int id;
@@ -350,36 +334,50 @@ TEST(Catalogue, EffectsAreShortCleanMono16Bit8000HzWaves)
 
 namespace {
 
-// Seconds from the start to the end of the order list (the point where the tune loops),
-// following the speed and tempo commands of the patterns.
-double PlayingTime(const std::vector<uint8_t>& b, int patterns)
+std::vector<uint8_t> ModuleFile(int id) { return ReadFile(kResources / "music" / (std::to_string(id) + ".mod")); }
+
+// One sample slot of a module's header.
+struct Instrument {
+    std::string name;
+    size_t words = 0;
+};
+
+std::vector<Instrument> Instruments(const std::vector<uint8_t>& b)
 {
-    int speed = 6, bpm = 125;
-    double seconds = 0;
-    const int length = b[950];
-    for (int o = 0; o < length; ++o) {
-        const int pattern = b[952 + size_t(o)];
-        if (pattern >= patterns) return -1;
-        for (int row = 0; row < 64; ++row) {
-            for (int ch = 0; ch < 4; ++ch) {
-                const size_t cell = 1084 + size_t(pattern) * 1024 + size_t(row) * 16 + size_t(ch) * 4;
-                const int effect = b[cell + 2] & 0x0F, param = b[cell + 3];
-                if (effect == 0xB || effect == 0xD) return -1;  // jumps would change the length
-                if (effect == 0xF && param > 0) (param < 0x20 ? speed : bpm) = param;
-            }
-            seconds += speed * 2.5 / bpm;
-        }
+    std::vector<Instrument> out;
+    for (size_t s = 0; s < 31; ++s) {
+        const size_t header = 20 + s * 30;
+        const char* name = reinterpret_cast<const char*>(&b[header]);
+        out.push_back({std::string(name, strnlen(name, 22)), Be16(b, header + 22)});
     }
-    return seconds;
+    return out;
+}
+
+// What one channel plays in a pattern, apart from pitch: the rows where notes start and the
+// instrument each starts, a chord sample's major or minor left out (a held chord is the same
+// figure whatever the harmony).
+std::string Figure(const std::vector<uint8_t>& b, const std::vector<Instrument>& instruments, int pattern, int channel)
+{
+    std::string figure;
+    for (size_t row = 0; row < 64; ++row) {
+        const size_t cell = 1084 + size_t(pattern) * 1024 + row * 16 + size_t(channel) * 4;
+        const int sample = (b[cell] & 0xF0) | b[cell + 2] >> 4;
+        if (sample == 0) continue;
+        std::string kind = instruments[size_t(sample - 1)].name;
+        for (const char* quality : {" major", " minor"})
+            if (kind.size() > 6 && kind.compare(kind.size() - 6, 6, quality) == 0) kind.resize(kind.size() - 6);
+        figure += std::to_string(row) + ":" + kind + " ";
+    }
+    return figure;
 }
 
 }  // namespace
 
-TEST(Catalogue, ModulesAreFourChannelProTrackerTunesOfAtLeast45Seconds)
+TEST(Catalogue, ModulesAreFourChannelProTrackerTunesOfAtLeastTwoMinutes)
 {
     for (int id : kModules) {
         SCOPED_TRACE(id);
-        const std::vector<uint8_t> b = ReadFile(kResources / "music" / (std::to_string(id) + ".mod"));
+        const std::vector<uint8_t> b = ModuleFile(id);
         ASSERT_GT(b.size(), 1084u);
         EXPECT_EQ(std::string(b.begin() + 1080, b.begin() + 1084), "M.K.");
         int patterns = 0;
@@ -393,8 +391,36 @@ TEST(Catalogue, ModulesAreFourChannelProTrackerTunesOfAtLeast45Seconds)
             sampleBytes += words * 2;
         }
         EXPECT_EQ(b.size(), 1084 + size_t(patterns) * 1024 + sampleBytes) << "4 channels: 1024 bytes a pattern";
-        EXPECT_GE(PlayingTime(b, patterns), 45.0);
+        // Without jumps the order list is played once through before the tune starts over.
+        EXPECT_GE(soundtest::ModuleSeconds(b), 120.0);
     }
+}
+
+// The tunes change as they go: the bass and the accompaniment each play at least three
+// different figures over the order list, and the two tunes have at least eight instruments
+// between them.
+TEST(Catalogue, ModulesChangeTheirPartsAndShareNoFewerThanEightInstruments)
+{
+    std::set<std::string> names;
+    for (int id : kModules) {
+        SCOPED_TRACE(id);
+        const std::vector<uint8_t> b = ModuleFile(id);
+        ASSERT_GT(b.size(), 1084u);
+        const std::vector<Instrument> instruments = Instruments(b);
+        int used = 0;
+        for (const Instrument& i : instruments)
+            if (i.words > 1) {
+                ++used;
+                names.insert(i.name);
+            }
+        EXPECT_GE(used, 6);
+        for (const auto& [channel, part] : {std::pair{1, "bass"}, std::pair{2, "accompaniment"}}) {
+            std::set<std::string> figures;
+            for (int o = 0; o < b[950]; ++o) figures.insert(Figure(b, instruments, b[952 + size_t(o)], channel));
+            EXPECT_GE(figures.size(), 3u) << part;
+        }
+    }
+    EXPECT_GE(names.size(), 8u);
 }
 
 TEST(Catalogue, ModulesLoadInTheMixer)

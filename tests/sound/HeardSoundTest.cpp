@@ -17,7 +17,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/audio/Audio.h"
@@ -44,8 +46,16 @@ struct Step {
 class CDiskOutput {
 public:
 
+    // Every open starts a fresh recording.
     bool Open()
     {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            mixedFrames_ = 0;
+            heard_.clear();
+            left_.clear();
+            right_.clear();
+        }
         OpenSound();
         if (!SoundIsOpen()) return false;
         int channels = 0;
@@ -62,7 +72,7 @@ public:
         steps_ = std::move(steps);
         ranAt_.clear();
         nextDue_ = mixedFrames_ + Frames(steps_.empty() ? 0 : steps_[0].afterMs);
-        const bool done = finished_.wait_for(lock, std::chrono::seconds(20),
+        const bool done = finished_.wait_for(lock, std::chrono::seconds(120),
                                              [&] { return ranAt_.size() == steps_.size(); });
         EXPECT_TRUE(done) << "the audio driver stalled";
         return ranAt_;
@@ -124,8 +134,12 @@ private:
 
 class HeardSoundTest : public ::testing::Test {
 protected:
+    // The disk driver's wait after each buffer, in ms.
+    virtual int DiskDelayMs() const { return 1; }
+
     void SetUp() override
     {
+        driver_ = std::make_unique<CAudioDriver>("disk", file_, DiskDelayMs());
         resources_.AddEffect(kEffectId, SineWave(1000, kEffectMs, 12000));
         resources_.AddModule(kMusicId, TinyModule("menu tune"));
         ASSERT_TRUE(output_.Open()) << SDL_GetError();
@@ -147,7 +161,7 @@ protected:
 
     CTempResources resources_;
     std::string file_ = resources_.Dir() + "/out.raw";
-    CAudioDriver driver_{"disk", file_};
+    std::unique_ptr<CAudioDriver> driver_;
     CDiskOutput output_;
     CSoundEffect* effect_ = nullptr;
     CMusicModule* music_ = nullptr;
@@ -273,42 +287,15 @@ int LongestQuietRun(const std::vector<int16_t>& out, size_t from, size_t to, siz
 }  // namespace
 
 // A tune starts over at once: across its loop point no stretch of 10 ms or more is silent. The
-// tiny module holds one note for its whole pattern (7.68 s), so any gap shows; the shipped tunes
-// fade out at their end and must come straight back in.
-TEST_F(HeardSoundTest, TunesLoopWithoutAHole)
+// tiny module holds one note for its whole pattern (7.68 s), so any gap shows.
+TEST_F(HeardSoundTest, ATuneLoopsWithoutAHole)
 {
-    struct Case {
-        int id;
-        Bytes module;
-        int playMs;
-    };
-    const Case cases[] = {
-        {1150, TinyModule("tiny"), 9000},
-        {1151, ShippedFile("music/150.mod"), 55000},
-        {1152, ShippedFile("music/149.mod"), 55000},
-    };
-    std::vector<CMusicModule*> tunes;
-    for (const Case& c : cases) {
-        ASSERT_FALSE(c.module.empty());
-        resources_.AddModule(c.id, c.module);
-        tunes.push_back(new CMusicModule(static_cast<uint32_t>(c.id), u"PTMOD"));
-        tunes.back()->AddRef();
-        ASSERT_NE(tunes.back()->Module(), nullptr);
-    }
-    std::vector<Step> steps;
-    for (size_t i = 0; i < tunes.size(); ++i) {
-        steps.push_back({i == 0 ? 0 : cases[i - 1].playMs, [&, i] {
-                             StopMusic();
-                             PlayMusic(tunes[i], true);
-                         }});
-    }
-    steps.push_back({cases[tunes.size() - 1].playMs, [] { StopMusic(); }});
-    const auto at = output_.Play(steps);
+    const auto at = output_.Play({
+        {0, [&] { PlayMusic(music_, true); }},
+        {9000, [] { StopMusic(); }},
+    });
     const std::vector<int16_t> out = output_.Close();
-    for (size_t i = 0; i < tunes.size(); ++i) {
-        EXPECT_LE(LongestQuietRun(out, at[i] + Ms(20), at[i + 1], Ms(5)), 1) << "tune " << cases[i].id;
-        tunes[i]->Release(true);
-    }
+    EXPECT_LE(LongestQuietRun(out, at[0] + Ms(20), at[1], Ms(5)), 1);
 }
 
 // At full volume the click plays at its file's own level and the tunes sit at its loudness,
@@ -352,4 +339,137 @@ TEST_F(HeardSoundTest, TunesAreAboutAsLoudAsTheEffectsAndBalanced)
         EXPECT_GT(Rms(side, 0, side.size()), 0.05 * Rms(out, t.from, t.to)) << "some width";
     }
     for (CRefObject* o : std::initializer_list<CRefObject*>{click, menu, game}) o->Release(true);
+}
+
+// The shipped tunes, each played once through its loop point, rendered as fast as the mixer
+// goes (about four and a half minutes of sound).
+namespace {
+class HeardTunesTest : public HeardSoundTest {
+protected:
+    int DiskDelayMs() const override { return 0; }
+};
+
+struct ShippedTune {
+    int id;
+    const char* name;
+};
+const ShippedTune kShippedTunes[] = {{150, "menu"}, {149, "game"}};
+
+// The first frame at or after `from` that is not silent; `to` when there is none.
+size_t FirstSound(const std::vector<int16_t>& s, size_t from, size_t to)
+{
+    while (from < to && from < s.size() && s[from] == 0) ++from;
+    return from;
+}
+}  // namespace
+
+// At 48 kHz, over each tune's first minute: at least 2 % of the energy above 4 kHz, the two
+// sides within 2 dB of each other yet not one mono signal. From the first note through the loop
+// point no 10 ms window falls below -60 dBFS, nothing reaches full scale, and the second after
+// the loop point is within 3 dB of the second before it.
+TEST_F(HeardTunesTest, ShippedTunesAreBrightBalancedAndLoopWithoutADropOrAJump)
+{
+    std::vector<CMusicModule*> tunes;
+    std::vector<double> seconds;
+    for (const ShippedTune& t : kShippedTunes) {
+        const Bytes module = ShippedFile("music/" + std::to_string(t.id) + ".mod");
+        seconds.push_back(ModuleSeconds(module));
+        ASSERT_GT(seconds.back(), 60.0) << t.name;
+        resources_.AddModule(1000 + t.id, module);
+        tunes.push_back(new CMusicModule(static_cast<uint32_t>(1000 + t.id), u"PTMOD"));
+        tunes.back()->AddRef();
+        ASSERT_NE(tunes.back()->Module(), nullptr) << t.name;
+    }
+    std::vector<Step> steps;
+    for (size_t i = 0; i < tunes.size(); ++i) {
+        const int afterMs = i == 0 ? 0 : static_cast<int>(seconds[i - 1] * 1000) + 3000;
+        steps.push_back({afterMs, [&, i] {
+                             StopMusic();
+                             PlayMusic(tunes[i], true);
+                         }});
+    }
+    steps.push_back({static_cast<int>(seconds.back() * 1000) + 3000, [] { StopMusic(); }});
+    const auto at = output_.Play(steps);
+    const std::vector<int16_t> out = output_.Close();
+    ASSERT_EQ(output_.Rate(), 48000);
+    const std::vector<int16_t>& left = output_.Left();
+    const std::vector<int16_t>& right = output_.Right();
+
+    for (size_t i = 0; i < tunes.size(); ++i) {
+        SCOPED_TRACE(kShippedTunes[i].name);
+        const size_t start = at[i], end = at[i + 1];
+        const size_t first = FirstSound(out, start, end);
+        ASSERT_LT(first, start + Ms(100)) << "the tune starts at once";
+        const size_t minute = first + Ms(60000);
+
+        EXPECT_GE(ShareAbove(out, first, minute, output_.Rate(), 4000), 0.02) << "energy above 4 kHz";
+        EXPECT_NEAR(Dbfs(Rms(left, first, minute)), Dbfs(Rms(right, first, minute)), 2) << "left against right";
+        std::vector<int16_t> side;
+        for (size_t f = first; f < minute; ++f) side.push_back(static_cast<int16_t>((left[f] - right[f]) / 2));
+        EXPECT_GT(Rms(side, 0, side.size()), 0.05 * Rms(out, first, minute)) << "some width";
+
+        EXPECT_EQ(LongestQuietRun(out, first, end, Ms(10)), 0) << "a 10 ms window below -60 dBFS";
+        EXPECT_LT(std::max(Peak(left, start, end), Peak(right, start, end)), 32767) << "full scale reached";
+
+        const size_t loop = start + static_cast<size_t>(seconds[i] * output_.Rate());
+        ASSERT_LT(loop + Ms(1050), end);
+        const double before = Dbfs(Rms(out, loop - Ms(1050), loop - Ms(50)));
+        const double after = Dbfs(Rms(out, loop + Ms(50), loop + Ms(1050)));
+        EXPECT_NEAR(after, before, 3) << "the level across the loop point";
+        tunes[i]->Release(true);
+    }
+}
+
+// An effect reaches the output over a shipped tune unchanged: the tune with the click played
+// over it, less the same tune alone, is the click alone, and nothing outside it.
+TEST_F(HeardTunesTest, TheClickIsHeardWholeOverATune)
+{
+    resources_.AddEffect(1124, ShippedFile("sounds/124.wav"));
+    resources_.AddModule(1150, ShippedFile("music/150.mod"));
+    constexpr int kClickAtMs = 2000, kEndMs = 600;
+    // One recording per run; each run loads its own objects, so the tune starts from the same
+    // state every time.
+    const auto record = [&](bool music, bool click, std::vector<int16_t>& out) {
+        if (!output_.Open()) return false;
+        auto* effect = new CSoundEffect(1124, u"WAVE");
+        auto* tune = new CMusicModule(1150, u"PTMOD");
+        effect->AddRef();
+        tune->AddRef();
+        const bool loaded = effect->Sample() && tune->Module();
+        const auto at = output_.Play({
+            {0, [&] {
+                 if (music) PlayMusic(tune, true);
+             }},
+            {kClickAtMs, [&] {
+                 if (click) PlayEffect(effect, false);
+             }},
+            {kEndMs, [] { StopMusic(); }},
+        });
+        // From the first step on: how long the mixer ran before it differs from run to run.
+        const std::vector<int16_t> heard = output_.Close();
+        out.assign(heard.begin() + static_cast<long>(std::min(heard.size(), at[0])),
+                   heard.begin() + static_cast<long>(std::min(heard.size(), at[2])));
+        effect->Release(true);
+        tune->Release(true);
+        return loaded;
+    };
+    output_.Close();
+    std::vector<int16_t> both, tuneAlone, clickAlone;
+    ASSERT_TRUE(record(true, true, both));
+    ASSERT_TRUE(record(true, false, tuneAlone));
+    ASSERT_TRUE(record(false, true, clickAlone));
+    ASSERT_EQ(both.size(), tuneAlone.size());
+    ASSERT_EQ(both.size(), clickAlone.size());
+
+    std::vector<int16_t> added(both.size()), error(both.size());
+    for (size_t f = 0; f < both.size(); ++f) {
+        added[f] = static_cast<int16_t>(both[f] - tuneAlone[f]);
+        error[f] = static_cast<int16_t>(added[f] - clickAlone[f]);
+    }
+    const size_t click = FirstSound(clickAlone, 0, clickAlone.size());
+    ASSERT_LT(click, clickAlone.size()) << "the click alone was not heard";
+    EXPECT_GT(Rms(tuneAlone, click, click + Ms(40)), 1000) << "the tune plays under the click";
+    EXPECT_EQ(Peak(added, 0, click), 0) << "the runs differ before the click";
+    EXPECT_NEAR(Dbfs(Rms(added, click, click + Ms(40))), Dbfs(Rms(clickAlone, click, click + Ms(40))), 0.5);
+    EXPECT_LT(Rms(error, click, added.size()), 0.02 * Rms(clickAlone, click, click + Ms(40)));
 }

@@ -101,7 +101,7 @@ bool CGameBot::ToGame()
     return Cmd("tap 162 70") && Cmd("until-screen 2 2000") && Cmd("wait 2100");
 }
 
-bool CGameBot::Play(const nlohmann::json& dump, bool seekBursts)
+bool CGameBot::Play(const nlohmann::json& dump, bool seekBursts, int settleMs)
 {
     if (dump["screen"] != 2 || !dump.contains("game")) return false;
     const auto& g = dump["game"];
@@ -111,7 +111,7 @@ bool CGameBot::Play(const nlohmann::json& dump, bool seekBursts)
     for (int k = 0; k < drop->turns; ++k)
         if (!Cmd("tap 290 170")) return false;
     return Cmd("tap " + std::to_string(24 + 28 * drop->col + 14) + " " + std::to_string(36 + 28 * drop->row + 14)) &&
-           Cmd("wait 100");
+           Cmd("wait " + std::to_string(settleMs));
 }
 
 nlohmann::json CGameBot::PlayUntilStuck(bool scoreFirst)

@@ -24,9 +24,10 @@ public:
     nlohmann::json Dump();
     // From the splash through the menu's Start button to the first level.
     bool ToGame();
-    // One drop; false when nothing fits or the game has left the screen. With `seekBursts` it
-    // prefers a drop that completes a block (and so scores), else one that bursts nothing.
-    bool Play(const nlohmann::json& dump, bool seekBursts = false);
+    // One drop, then settleMs of game time; false when nothing fits or the game has left the
+    // screen. With `seekBursts` it prefers a drop that completes a block (and so scores), else one
+    // that bursts nothing. A settle time of 1 stops at the first frame after the drop.
+    bool Play(const nlohmann::json& dump, bool seekBursts = false, int settleMs = 100);
     // Plays until nothing fits and answers the dump that shows "No more moves!" (null JSON when
     // it never came). With `scoreFirst` it bursts until the score is above 0, then avoids bursts.
     nlohmann::json PlayUntilStuck(bool scoreFirst = false);

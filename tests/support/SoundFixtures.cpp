@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <utility>
 
 #include "platform/sys/ResourceDir.h"
@@ -102,6 +103,30 @@ Bytes TinyModule(const std::string& title)
     return b;
 }
 
+double ModuleSeconds(const Bytes& b)
+{
+    constexpr size_t kOrderLength = 950, kOrders = 952, kPatterns = 1084, kPatternBytes = 1024;
+    if (b.size() < kPatterns) return -1;
+    size_t patterns = 0;
+    for (size_t i = 0; i < 128; ++i) patterns = std::max<size_t>(patterns, b[kOrders + i] + 1u);
+    int speed = 6, bpm = 125;
+    double seconds = 0;
+    for (size_t o = 0; o < b[kOrderLength]; ++o) {
+        const size_t pattern = b[kOrders + o];
+        if (pattern >= patterns || b.size() < kPatterns + (pattern + 1) * kPatternBytes) return -1;
+        for (size_t row = 0; row < 64; ++row) {
+            for (size_t ch = 0; ch < 4; ++ch) {
+                const size_t cell = kPatterns + pattern * kPatternBytes + row * 16 + ch * 4;
+                const int effect = b[cell + 2] & 0x0F, param = b[cell + 3];
+                if (effect == 0xB || effect == 0xD) return -1;
+                if (effect == 0xF && param > 0) (param < 0x20 ? speed : bpm) = param;
+            }
+            seconds += speed * 2.5 / bpm;
+        }
+    }
+    return seconds;
+}
+
 void WriteFile(const std::string& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary);
@@ -134,14 +159,14 @@ void CTempResources::AddModule(int id, const Bytes& module) const
 
 // CAudioDriver
 
-CAudioDriver::CAudioDriver(const char* driver, const std::string& diskFile)
+CAudioDriver::CAudioDriver(const char* driver, const std::string& diskFile, int diskDelayMs)
 {
     Set("SDL_AUDIODRIVER", driver);
     if (!diskFile.empty()) {
         Set("SDL_DISKAUDIOFILE", diskFile);
-        // The disk driver would otherwise pace itself to real time; 1 ms per buffer keeps the
+        // The disk driver would otherwise pace itself to real time; a shorter wait keeps the
         // mixing order and content the same and lets the tests run fast.
-        Set("SDL_DISKAUDIODELAY", "1");
+        Set("SDL_DISKAUDIODELAY", std::to_string(diskDelayMs));
     }
 }
 

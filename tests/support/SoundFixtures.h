@@ -49,11 +49,17 @@ private:
     std::string savedDir_;
 };
 
+// Seconds from a module's start to the end of its order list (where it loops), following the
+// speed and tempo commands of its patterns; -1 when the order list names a missing pattern or
+// a pattern jumps, which would make the length depend on the replayer.
+double ModuleSeconds(const Bytes& module);
+
 // Sets SDL_AUDIODRIVER (and, for the disk driver, its output file and write pace) until the
-// end of the scope. Takes effect at the next OpenSound.
+// end of the scope. Takes effect at the next OpenSound. The disk driver waits diskDelayMs after
+// each buffer; 0 renders as fast as the mixer goes.
 class CAudioDriver {
 public:
-    explicit CAudioDriver(const char* driver, const std::string& diskFile = {});
+    explicit CAudioDriver(const char* driver, const std::string& diskFile = {}, int diskDelayMs = 1);
     ~CAudioDriver();
     CAudioDriver(const CAudioDriver&) = delete;
     CAudioDriver& operator=(const CAudioDriver&) = delete;

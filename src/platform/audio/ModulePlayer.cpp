@@ -36,6 +36,7 @@ public:
 // What the hook plays. Plain data, so it outlives every static object that might still stop it.
 struct HookState {
     bool attached = false;
+    int rate = 48000;
     int channels = 2;
     const CModPlugModule* module = nullptr;
     bool loop = false;
@@ -114,6 +115,25 @@ std::vector<char> ReadFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The renderer's settings for modules loaded from now on: the heard ones, or for a quick look
+// at a module's length (no interpolation).
+void ApplySettings(bool heard)
+{
+    ModPlug_Settings settings;
+    ModPlug_GetSettings(&settings);
+    settings.mFlags = heard ? MODPLUG_ENABLE_OVERSAMPLING : 0;
+    settings.mChannels = state.channels;
+    settings.mBits = 16;
+    settings.mFrequency = state.rate;
+    // The 8-tap FIR: the samples are pitched far up and down from their own rate, and the
+    // linear interpolation's images are heard at a desktop rate.
+    settings.mResamplingMode = heard ? MODPLUG_RESAMPLE_FIR : MODPLUG_RESAMPLE_NEAREST;
+    settings.mStereoSeparation = kStereoSeparation;
+    // The player loops by itself, in place; the renderer plays each module once.
+    settings.mLoopCount = 0;
+    ModPlug_SetSettings(&settings);
+}
+
 // Frames up to the last one that is not silent, rendered once; the module is rewound after.
 long AudibleFrames(ModPlugFile* file)
 {
@@ -137,22 +157,10 @@ long AudibleFrames(ModPlugFile* file)
 bool CModulePlayer::Attach(int rate, int channels)
 {
     if (channels != 1 && channels != 2) return false;
-    ModPlug_Settings settings;
-    ModPlug_GetSettings(&settings);
-    settings.mFlags = MODPLUG_ENABLE_OVERSAMPLING;
-    settings.mChannels = channels;
-    settings.mBits = 16;
-    settings.mFrequency = rate;
-    // The 8-tap FIR: the samples are pitched far up and down from their own rate, and the
-    // linear interpolation's images are heard at a desktop rate.
-    settings.mResamplingMode = MODPLUG_RESAMPLE_FIR;
-    settings.mStereoSeparation = kStereoSeparation;
-    // The player loops by itself, in place; the renderer plays each module once.
-    settings.mLoopCount = 0;
-    ModPlug_SetSettings(&settings);
     {
         std::lock_guard lock(stateLock);
         state.attached = true;
+        state.rate = rate;
         state.channels = channels;
         state.module = nullptr;
         state.paused = false;
@@ -177,9 +185,18 @@ std::unique_ptr<CAudioModule> CModulePlayer::Load(const std::string& path)
     if (!state.attached || path.empty()) return nullptr;
     std::vector<char> bytes = ReadFile(path);
     if (bytes.empty()) return nullptr;
-    ModPlugFile* file = ModPlug_Load(bytes.data(), static_cast<int>(bytes.size()));
+    // libmodplug's settings and mixing buffers are global: nothing may render meanwhile.
+    std::lock_guard lock(stateLock);
+    // The end of what is heard is found on a copy rendered without interpolation, four times
+    // faster than the real one and frame for frame as long.
+    ApplySettings(false);
+    ModPlugFile* scan = ModPlug_Load(bytes.data(), static_cast<int>(bytes.size()));
+    const long audible = scan ? AudibleFrames(scan) : 0;
+    if (scan) ModPlug_Unload(scan);
+    ApplySettings(true);
+    ModPlugFile* file = scan ? ModPlug_Load(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
     if (!file) return nullptr;
-    return std::make_unique<CModPlugModule>(file, AudibleFrames(file));
+    return std::make_unique<CModPlugModule>(file, audible);
 }
 
 void CModulePlayer::Play(const CAudioModule& module, bool loop)

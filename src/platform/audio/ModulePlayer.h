@@ -2,8 +2,8 @@
 // CModulePlayer: the music of the SDL mixer. Modules are rendered by libmodplug straight into
 // SDL_mixer's music hook, so a looping tune starts over inside the same buffer, without the gap
 // that a stop and a fresh start leave between two buffers. A module's loop also leaves out the
-// digital silence at its very end (measured once, when it is loaded), so the tune follows on at
-// once.
+// digital silence at its very end (measured once, when it is loaded, on a copy rendered without
+// interpolation), so the tune follows on at once.
 //
 // One player per process (SDL_mixer has one music hook). Threads: every call but the hook comes
 // from the screen-code thread; the state the hook reads is guarded by the player's own lock.

@@ -1,7 +1,6 @@
 #include "platform/gfx/Blit.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -15,7 +14,8 @@ namespace {
 //
 // A blit covers the same width x height block in every surface it touches; a Plane is where that
 // block starts inside one surface and how big the surface is. Clipping trims the block until it
-// lies inside every surface at once. 64-bit so that no rectangle, however wild, overflows.
+// lies inside every surface at once: once per draw, both axes in one pass. 64-bit so that no
+// rectangle, however wild, overflows.
 struct Plane {
     int64_t x, y;
     int64_t width, height;
@@ -25,23 +25,19 @@ struct Block {
     int64_t width, height;
 };
 
-void ClipAxis(int64_t Plane::*start, int64_t Plane::*size, Plane* planes, size_t count,
-              int64_t& length)
-{
-    int64_t lead = 0;
-    for (size_t i = 0; i < count; ++i) lead = std::max(lead, -(planes[i].*start));
-    length -= lead;
-    for (size_t i = 0; i < count; ++i) {
-        planes[i].*start += lead;
-        length = std::min(length, planes[i].*size - planes[i].*start);
-    }
-}
-
 template <size_t N>
-bool Clip(std::array<Plane, N>& planes, Block& block)
+bool Clip(Plane (&planes)[N], Block& block)
 {
-    ClipAxis(&Plane::x, &Plane::width, planes.data(), N, block.width);
-    ClipAxis(&Plane::y, &Plane::height, planes.data(), N, block.height);
+    int64_t leadX = 0, leadY = 0;
+    for (const Plane& p : planes) leadX = std::max(leadX, -p.x), leadY = std::max(leadY, -p.y);
+    block.width -= leadX;
+    block.height -= leadY;
+    for (Plane& p : planes) {
+        p.x += leadX;
+        p.y += leadY;
+        block.width = std::min(block.width, p.width - p.x);
+        block.height = std::min(block.height, p.height - p.y);
+    }
     return block.width > 0 && block.height > 0;
 }
 
@@ -65,22 +61,24 @@ const uint32_t* RowOf(const CSurface& s, const Plane& p)
     return s.Pixels() + static_cast<ptrdiff_t>(p.y) * s.Pitch() + p.x;
 }
 
-void FillRows(uint32_t* d, int pitch, int width, int height, uint32_t pixel)
-{
-    for (int row = 0; row < height; ++row, d += pitch) std::fill_n(d, width, pixel);
-}
+constexpr int kNarrowRow = 64;
 
-template <bool kKey, bool kBlend>
-void BlitBlock(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int height,
-               uint32_t key, uint32_t a)
+// A plain copy; the rectangles may overlap (a surface onto itself). When both blocks are whole
+// rows of surfaces without padding, they are one run of memory and take one memmove.
+void CopyRows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int height)
 {
-    if constexpr (!kKey && !kBlend) {
-        for (int row = 0; row < height; ++row, d += dPitch, s += sPitch) {
-            std::memmove(d, s, static_cast<size_t>(width) * sizeof(uint32_t));  // may overlap
-        }
-    } else {
-        VectorBlitRows<kKey, kBlend>(d, dPitch, s, sPitch, width, height, key, a);
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
+    if (width == dPitch && width == sPitch) {
+        std::memmove(d, s, rowBytes * static_cast<size_t>(height));
+        return;
     }
+    // Overlapping blocks of one surface, the destination below: bottom row first.
+    if (d > s && d < s + static_cast<ptrdiff_t>(height) * sPitch) {
+        for (int row = height - 1; row >= 0; --row)
+            std::memmove(d + static_cast<ptrdiff_t>(row) * dPitch, s + static_cast<ptrdiff_t>(row) * sPitch, rowBytes);
+        return;
+    }
+    for (int row = 0; row < height; ++row, d += dPitch, s += sPitch) std::memmove(d, s, rowBytes);
 }
 
 }  // namespace
@@ -90,7 +88,7 @@ void Blit(CSurface& dst, int x, int y, const CSurface& src, const Rect& srcRect,
 {
     opacity = std::min<uint32_t>(opacity, 255);
     if (opacity == 0) return;
-    std::array<Plane, 2> planes = {PlaneOf(dst, x, y), PlaneOf(src, srcRect.left, srcRect.top)};
+    Plane planes[2] = {PlaneOf(dst, x, y), PlaneOf(src, srcRect.left, srcRect.top)};
     Block block = BlockOf(srcRect);
     if (!Clip(planes, block)) return;
 
@@ -98,52 +96,51 @@ void Blit(CSurface& dst, int x, int y, const CSurface& src, const Rect& srcRect,
     const uint32_t* s = RowOf(src, planes[1]);
     const int w = static_cast<int>(block.width);
     const int h = static_cast<int>(block.height);
+    const int dp = dst.Pitch(), sp = src.Pitch();
     const uint32_t key = keyPixel & kRgbMask;
-    const bool blend = opacity != 255;
-    if (useKey && blend) BlitBlock<true, true>(d, dst.Pitch(), s, src.Pitch(), w, h, key, opacity);
-    else if (useKey) BlitBlock<true, false>(d, dst.Pitch(), s, src.Pitch(), w, h, key, opacity);
-    else if (blend) BlitBlock<false, true>(d, dst.Pitch(), s, src.Pitch(), w, h, key, opacity);
-    else BlitBlock<false, false>(d, dst.Pitch(), s, src.Pitch(), w, h, key, opacity);
+    const BlitKernels& k = Kernels();
+    if (opacity == 255 && !useKey) {
+        // Narrow rows of two surfaces cost more in memmove calls than in copying.
+        if (w < kNarrowRow && &dst != &src) return k.copy(d, dp, s, sp, w, h, key, opacity);
+        return CopyRows(d, dp, s, sp, w, h);
+    }
+    const BlitRowsFn kernel = opacity == 255 ? k.key : useKey ? k.keyBlend : k.blend;
+    kernel(d, dp, s, sp, w, h, key, opacity);
 }
 
 void BlitMasked(CSurface& dst, int x, int y, const CSurface& src, const Rect& srcRect,
                 const CSurface& mask, const Rect& maskRect)
 {
-    std::array<Plane, 3> planes = {PlaneOf(dst, x, y), PlaneOf(src, srcRect.left, srcRect.top),
-                                   PlaneOf(mask, maskRect.left, maskRect.top)};
+    Plane planes[3] = {PlaneOf(dst, x, y), PlaneOf(src, srcRect.left, srcRect.top),
+                       PlaneOf(mask, maskRect.left, maskRect.top)};
     const Block a = BlockOf(srcRect);
     const Block b = BlockOf(maskRect);
     Block block = {std::min(a.width, b.width), std::min(a.height, b.height)};
     if (!Clip(planes, block)) return;
 
-    uint32_t* d = RowOf(dst, planes[0]);
-    const uint32_t* s = RowOf(src, planes[1]);
-    const uint32_t* m = RowOf(mask, planes[2]);
-    const int w = static_cast<int>(block.width);
-    const int h = static_cast<int>(block.height);
-    VectorMaskRows(d, dst.Pitch(), s, src.Pitch(), m, mask.Pitch(), w, h);
+    const uint8_t* alpha = mask.AlphaPlane() + static_cast<ptrdiff_t>(planes[2].y) * mask.GetWidth() + planes[2].x;
+    Kernels().mask(RowOf(dst, planes[0]), dst.Pitch(), RowOf(src, planes[1]), src.Pitch(), alpha, mask.GetWidth(),
+                   static_cast<int>(block.width), static_cast<int>(block.height));
 }
 
 void Fill(CSurface& dst, const Rect& rect, uint32_t pixel, uint32_t opacity)
 {
     opacity = std::min<uint32_t>(opacity, 255);
     if (opacity == 0) return;
-    std::array<Plane, 1> planes = {PlaneOf(dst, rect.left, rect.top)};
+    Plane planes[1] = {PlaneOf(dst, rect.left, rect.top)};
     Block block = BlockOf(rect);
     if (!Clip(planes, block)) return;
 
-    uint32_t* d = RowOf(dst, planes[0]);
-    const int w = static_cast<int>(block.width);
-    const int h = static_cast<int>(block.height);
-    if (opacity == 255) FillRows(d, dst.Pitch(), w, h, pixel & kRgbMask);
-    else VectorBlendFillRows(d, dst.Pitch(), w, h, pixel & kRgbMask, opacity);
+    const BlitKernels& k = Kernels();
+    (opacity == 255 ? k.fill : k.blendFill)(RowOf(dst, planes[0]), dst.Pitch(), static_cast<int>(block.width),
+                                            static_cast<int>(block.height), pixel & kRgbMask, opacity);
 }
 
 void DrawBits(CSurface& dst, int x, int y, const uint8_t* rows, int width, int height,
               uint32_t pixel)
 {
     // The glyph itself is the second plane, so clipping also tells which of its bits remain.
-    std::array<Plane, 2> planes = {PlaneOf(dst, x, y), Plane{0, 0, width, height}};
+    Plane planes[2] = {PlaneOf(dst, x, y), Plane{0, 0, width, height}};
     Block block = {width, height};
     if (!Clip(planes, block)) return;
 

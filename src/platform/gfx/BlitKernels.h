@@ -1,23 +1,54 @@
 #pragma once
-// The blitters' inner loops: whole blocks, row after row by pitch, eight pixels at a time with
-// AVX2 where the processor has it, four with SSE2, then one at a time, every way giving the same
-// pixels as BlendPixel. The rows lie inside their surfaces already: Blit.cpp clips and chooses
-// the variant, and only it includes this header.
+// The blitters' inner loops: whole blocks, row after row by pitch, as one set of kernels per
+// instruction-set level (SSE2 on every x86-64, AVX2, AVX-512 where the processor has them, plain
+// C++ elsewhere), every level giving exactly the pixels of BlendPixel. The set is chosen once,
+// at the first draw, from what the processor has; Blit.cpp clips, then calls one kernel of it
+// per draw. The rows handed in lie inside their surfaces already.
 #include <cstdint>
 
 namespace gfx {
 
-// Copies a block; kKey leaves out source pixels equal to key, kBlend blends with a (1..254).
-// The plain copy (neither) is not among them.
-template <bool kKey, bool kBlend>
-void VectorBlitRows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int height,
-                    uint32_t key, uint32_t a);
+enum class SimdLevel { kScalar, kSse2, kAvx2, kAvx512 };
 
-// Blends each source pixel with the MaskAlpha of the mask pixel at the same place.
-void VectorMaskRows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, const uint32_t* m,
-                    int mPitch, int width, int height);
+// Source rows onto destination rows; key is the source pixel to leave out, a the opacity
+// (1..254) of the blending kernels.
+using BlitRowsFn = void (*)(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width,
+                            int height, uint32_t key, uint32_t a);
+// Each source pixel blended with the byte at the same place of an alpha plane; eight bytes past
+// the end of every row must be readable.
+using MaskRowsFn = void (*)(uint32_t* d, int dPitch, const uint32_t* s, int sPitch,
+                            const uint8_t* alpha, int aPitch, int width, int height);
+// pixel stored, or blended with a (1..254).
+using FillRowsFn = void (*)(uint32_t* d, int pitch, int width, int height, uint32_t pixel,
+                            uint32_t a);
 
-// Blends pixel into a block with a (1..254).
-void VectorBlendFillRows(uint32_t* d, int pitch, int width, int height, uint32_t pixel, uint32_t a);
+struct BlitKernels {
+    SimdLevel level;
+    BlitRowsFn copy;      // copied as they are; the rows must not overlap
+    BlitRowsFn key;       // source key left out, the rest copied
+    BlitRowsFn blend;     // blended with a
+    BlitRowsFn keyBlend;  // key left out, the rest blended
+    MaskRowsFn mask;
+    FillRowsFn fill;
+    FillRowsFn blendFill;
+};
+
+// The set in use.
+const BlitKernels& Kernels();
+
+// Each level's set, null where this build has none (the processor may lack it all the same).
+const BlitKernels* ScalarKernels();
+const BlitKernels* Sse2Kernels();
+const BlitKernels* Avx2Kernels();
+const BlitKernels* Avx512Kernels();
+
+// The widest level the processor has.
+SimdLevel BestSimdLevel();
+
+// Makes `level` the set in use (tests check every level against the pixel blend); false, and
+// nothing changed, when the processor or the build lacks it. Not thread-safe.
+bool ForceSimdLevel(SimdLevel level);
+
+const char* SimdLevelName(SimdLevel level);
 
 }  // namespace gfx

@@ -33,6 +33,9 @@ void CSurface::Reset()
     width_ = height_ = pitch_ = 0;
     hasKey_ = false;
     key_ = 0;
+    alpha_.clear();
+    alpha_.shrink_to_fit();
+    alphaFresh_ = false;
 }
 
 int32_t CSurface::CreateSurface(int id, const char16_t* type)
@@ -43,12 +46,21 @@ int32_t CSurface::CreateSurface(int id, const char16_t* type)
     return LoadFile(path);
 }
 
+uint32_t* CSurface::Allocate(size_t count)
+{
+    // The pixels start on a cache line, and so does every row whose pitch is a multiple of 16
+    // pixels (a full screen's): the blitters' vector stores then never straddle two lines.
+    constexpr size_t kLine = 64 / sizeof(uint32_t);
+    storage_.assign(count + kLine - 1, 0);
+    const size_t misplaced = reinterpret_cast<uintptr_t>(storage_.data()) / sizeof(uint32_t) % kLine;
+    return storage_.data() + (kLine - misplaced) % kLine;
+}
+
 int32_t CSurface::CreateSurface(uint32_t /*flags*/, int width, int height)
 {
     Reset();
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return kInvalidArgs;
-    storage_.assign(static_cast<size_t>(width) * height, 0);
-    pixels_ = storage_.data();
+    pixels_ = Allocate(static_cast<size_t>(width) * height);
     width_ = pitch_ = width;
     height_ = height;
     return kOk;
@@ -60,8 +72,8 @@ int32_t CSurface::LoadFile(const std::string& path)
     gfx::DecodedImage image;
     const int32_t status = gfx::DecodeImage(path, image);
     if (status < 0) return status;
-    storage_ = std::move(image.pixels);
-    pixels_ = storage_.data();
+    pixels_ = Allocate(image.pixels.size());
+    std::copy(image.pixels.begin(), image.pixels.end(), pixels_);
     width_ = pitch_ = image.width;
     height_ = image.height;
     return kOk;
@@ -85,6 +97,22 @@ int32_t CSurface::GetPixel(int x, int y, Colour& colour) const
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return kInvalidArgs;
     colour = gfx::FromPixel(pixels_[static_cast<ptrdiff_t>(y) * pitch_ + x] & gfx::kRgbMask);
     return kOk;
+}
+
+const uint8_t* CSurface::AlphaPlane() const
+{
+    if (IsEmpty()) return nullptr;
+    if (!alphaFresh_) {
+        // Eight spare bytes, so the mask blitter may read a whole group past any row's end.
+        alpha_.assign(static_cast<size_t>(width_) * height_ + 8, 0);
+        uint8_t* out = alpha_.data();
+        for (int y = 0; y < height_; ++y) {
+            const uint32_t* row = pixels_ + static_cast<ptrdiff_t>(y) * pitch_;
+            for (int x = 0; x < width_; ++x) *out++ = static_cast<uint8_t>(gfx::MaskAlpha(row[x]));
+        }
+        alphaFresh_ = !storage_.empty();
+    }
+    return alpha_.data();
 }
 
 int32_t CSurface::SetColorKey(Colour colour)

@@ -7,6 +7,7 @@
 // record without one, or an inverted rectangle (right < left or bottom < top), and then draw
 // nothing; a rectangle that merely lies partly or wholly outside is clipped and answers kOk.
 // Blending is exact to the nearest value (see Blit.h). Not thread-safe; one thread draws at a time.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,14 +61,26 @@ public:
     // The same with the built-in 7-pixel font in one colour.
     int32_t DrawText(int x, int y, const char16_t* text, Colour colour, uint32_t flags, int* width);
 
-    // Raw access for the blitters, the presenters and tests.
-    uint32_t* Pixels() { return pixels_; }
+    // Raw access for the blitters, the presenters and tests. Taking the writable pointer counts
+    // as changing the pixels: write through it before the surface is next used as a mask.
+    uint32_t* Pixels()
+    {
+        alphaFresh_ = false;
+        return pixels_;
+    }
     const uint32_t* Pixels() const { return pixels_; }
+    // The MaskAlpha of every pixel, a byte each, width bytes a row: the form the mask blitter
+    // reads. Made at the first use after the pixels changed (a picture used as a mask makes it
+    // once, at its first draw or when an element takes it); made anew on every use when the
+    // buffer is someone else's (Attach), who may change it unseen. Null for an empty surface.
+    const uint8_t* AlphaPlane() const;
     int Pitch() const { return pitch_; }  // in pixels
     Rect Bounds() const { return {0, 0, width_, height_}; }
 
 protected:
     void Reset();
+    // Storage for count pixels, filled with black; answers where they start.
+    uint32_t* Allocate(size_t count);
 
     std::vector<uint32_t> storage_;
     uint32_t* pixels_ = nullptr;
@@ -76,4 +89,6 @@ protected:
     int pitch_ = 0;
     bool hasKey_ = false;
     Colour key_ = 0;
+    mutable std::vector<uint8_t> alpha_;
+    mutable bool alphaFresh_ = false;
 };
