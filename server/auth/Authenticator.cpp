@@ -1,50 +1,91 @@
 #include "auth/Authenticator.h"
 
+#include <sodium.h>
+
+#include <algorithm>
+#include <chrono>
+
 #include "auth/PasswordHash.h"
 
-CAuthenticator::CAuthenticator() : dummyHash_(CPasswordHash::Hash("no such user")) {}
+namespace {
 
-LoginOutcome CAuthenticator::Login(CDbTransaction& txn, std::string_view name,
-                                   std::string_view password, std::string_view clientAddress,
-                                   int64_t now, UserRow& user)
+int64_t SteadyMs()
 {
-    if (userThrottle_.Closed(name, now) || addressThrottle_.Closed(clientAddress, now))
-        return LoginOutcome::Failed;
-    DbStatus found = txn.FindUser(name, user);
-    if (found == DbStatus::Failed) return LoginOutcome::Error;
-    if (found == DbStatus::NotFound) {
-        VerifyHash(dummyHash_, password);
-        CountFailure(name, clientAddress, now);
-        return LoginOutcome::Failed;
-    }
-    if (!PasswordMatches(user, password, now)) {
-        CountFailure(name, clientAddress, now);
-        return LoginOutcome::Failed;
-    }
-    userThrottle_.Succeeded(name);
-    addressThrottle_.Succeeded(clientAddress);
-    return user.locked ? LoginOutcome::Locked : LoginOutcome::Ok;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool CAuthenticator::PasswordMatches(const UserRow& user, std::string_view password, int64_t now)
+}  // namespace
+
+struct CAuthenticator::Check {
+    std::optional<UserRow> user;
+    std::string name;
+    std::string password;
+    std::string address;
+    int64_t now;
+    Done done;
+
+    ~Check() { sodium_memzero(password.data(), password.size()); }
+};
+
+CAuthenticator::CAuthenticator(size_t hashThreads, size_t hashQueue)
+    : dummyHash_(CPasswordHash::Hash("no such user")), hashes_(hashThreads, hashQueue), delayed_(kMaxDelayed)
 {
-    if (cache_.Check(user.name, password, user.passHash, now)) return true;
-    if (!VerifyHash(user.passHash, password)) return false;
-    cache_.Remember(user.name, password, user.passHash, now);
-    return true;
 }
 
-void CAuthenticator::CountFailure(std::string_view name, std::string_view clientAddress,
-                                  int64_t now)
+CAuthenticator::~CAuthenticator() { Stop(); }
+
+void CAuthenticator::Stop()
 {
-    userThrottle_.Failed(name, now);
-    addressThrottle_.Failed(clientAddress, now);
+    delayed_.Stop();
+    hashes_.Stop();
 }
 
-bool CAuthenticator::VerifyHash(const std::string& hash, std::string_view password)
+CLoginCache::Hit CAuthenticator::Cached(std::string_view name, std::string_view password, int64_t now,
+                                        UserRow& user)
 {
-    hashing_.acquire();
-    bool ok = CPasswordHash::Verify(hash, password);
-    hashing_.release();
-    return ok;
+    return cache_.Check(name, password, now, user);
+}
+
+void CAuthenticator::Verify(const UserRow* user, std::string_view name, std::string_view password,
+                            std::string_view clientAddress, int64_t now, Done done)
+{
+    auto check = std::make_shared<Check>();
+    if (user) check->user = *user;
+    check->name = name;
+    check->password = password;
+    check->address = clientAddress;
+    check->now = now;
+    check->done = std::move(done);
+    const int64_t nowMs = SteadyMs();
+    CLoginThrottle::Admission admission = throttle_.Admit(name, clientAddress, nowMs);
+    if (!admission.admitted) return check->done(LoginOutcome::Busy, UserRow{});  // nothing reserved
+    if (admission.checkAtMs <= nowMs) return Hash(std::move(check));
+    auto at = CDelayQueue::Clock::now() + std::chrono::milliseconds(admission.checkAtMs - nowMs);
+    bool queued = delayed_.Schedule(at, [this, check](bool cancelled) {
+        if (cancelled) return EndBusy(*check);
+        Hash(check);
+    });
+    if (!queued) EndBusy(*check);
+}
+
+void CAuthenticator::EndBusy(Check& check)
+{
+    throttle_.Ended(check.name, check.address, false, SteadyMs());
+    check.done(LoginOutcome::Busy, UserRow{});
+}
+
+void CAuthenticator::Hash(std::shared_ptr<Check> check)
+{
+    CHashPool::Job job;
+    job.refuse = [this, check] { EndBusy(*check); };
+    job.run = [this, check] {
+        const std::string& hash = check->user ? check->user->passHash : dummyHash_;
+        bool right = CPasswordHash::Verify(hash, check->password) && check->user;
+        throttle_.Ended(check->name, check->address, !right, SteadyMs());
+        if (!right) return check->done(LoginOutcome::Failed, UserRow{});
+        cache_.Remember(check->name, check->password, *check->user, check->now);
+        check->done(check->user->locked ? LoginOutcome::Locked : LoginOutcome::Ok, *check->user);
+    };
+    if (!hashes_.TrySubmit(check->address, check->name, std::move(job))) EndBusy(*check);
 }

@@ -111,6 +111,8 @@ struct CServerCli::ServeOptions {
     size_t threads = 0;     // database workers; 0: twice the cores, at most 64
     size_t ioThreads = 0;   // 0: the cores
     size_t queue = 1024;
+    size_t hashThreads = CAuthenticator::kDefaultHashThreads;
+    size_t hashQueue = CAuthenticator::kDefaultHashQueue;
     size_t maxConnections = 10000;
     bool accessLog = true;
 };
@@ -131,6 +133,12 @@ int CServerCli::Run(int argc, char** argv)
         ->check(CLI::Range(1, 256));
     serve->add_option("--queue", o.queue, "requests waiting for a worker before SERVER_BUSY")
         ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    serve->add_option("--hash-threads", o.hashThreads, "password checks at once (64 MiB each)")
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
+    serve->add_option("--hash-queue", o.hashQueue, "password checks waiting before SERVER_BUSY")
+        ->check(CLI::Range(1, 100000))
         ->capture_default_str();
     serve->add_option("--max-connections", o.maxConnections, "open connections; past it the oldest idle one closes")
         ->check(CLI::Range(1, 1000000))
@@ -169,24 +177,27 @@ int CServerCli::Serve(const ServeOptions& o)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::unique_ptr<CDatabase> db = context_.OpenAndMigrate();
     if (!db) return CAdminContext::kFailed;
-    CAuthenticator auth;
-    CGamePortHandler handler(*db, auth, CAdminContext::Now);
+    CWorkPool work(o.threads ? o.threads : std::min<size_t>(2 * Cores(), 64), o.queue);
+    CAuthenticator auth(o.hashThreads, o.hashQueue);
+    CGamePortHandler handler(*db, auth, work, CAdminContext::Now);
     CSite site(*db, CAdminContext::Now);
     CServerMetrics metrics;
     CRouter router;
     CServerRoutes::Add(router, handler, *db, metrics);
     site.AddRoutes(router);
-    CWorkPool work(o.threads ? o.threads : std::min<size_t>(2 * Cores(), 64), o.queue);
     HttpLimits limits;
     // Leave descriptors for the database, its side files and the listening socket.
     limits.maxConnections = std::min(o.maxConnections, RaiseDescriptorLimit() - std::min<size_t>(256, RaiseDescriptorLimit() / 2));
     CAccessLog log(o.accessLog);
     CHttpServer server(router, work, metrics, log, o.ioThreads ? o.ioThreads : Cores(), limits);
-    metrics.AddGauges([&server, &work] {
+    metrics.AddGauges([&server, &work, &auth] {
         return std::vector<CServerMetrics::Gauge>{
             {"quillo_open_connections", "Open client connections.", double(server.OpenConnections())},
             {"quillo_work_queue_depth", "Requests waiting for a database worker.", double(work.Queued())},
             {"quillo_work_busy", "Database workers at work.", double(work.Busy())},
+            {"quillo_hash_queue_depth", "Password checks waiting for the hash pool.", double(auth.HashPool().Queued())},
+            {"quillo_hash_busy", "Password checks running.", double(auth.HashPool().Busy())},
+            {"quillo_hash_delayed", "Password checks the throttle delays.", double(auth.Delayed())},
         };
     });
     std::string error;
@@ -203,6 +214,7 @@ int CServerCli::Serve(const ServeOptions& o)
         ok = server.Run();
     }
     // The jobs still queued answer into closed connections; they must end before the server.
+    auth.Stop();
     work.Stop();
     context_.out << "quillo-server: stopped" << std::endl;
     return ok ? 0 : 1;

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <future>
+
+#include <sodium.h>
 
 #include "net/GameLogReader.h"
 #include "game/ResultCheck.h"
@@ -71,15 +74,21 @@ bool ReadDays(const std::string* text, double& out)
 
 }  // namespace
 
-struct CGamePortHandler::Request {
-    std::string_view login;
-    std::string_view password;
-    std::string_view clientAddress;
-    int64_t now;
+struct CGamePortHandler::Call {
+    CFormRequest form;
+    std::string command = "invalid";  // one of the three, for the log
+    std::string login;
+    std::string password;
+    std::string address;
+    int64_t now = 0;
+    Respond respond;
+    UserRow user;
+
+    ~Call() { sodium_memzero(password.data(), password.size()); }
 };
 
-CGamePortHandler::CGamePortHandler(CDatabase& db, CAuthenticator& auth, Clock clock)
-    : db_(db), auth_(auth), clock_(std::move(clock))
+CGamePortHandler::CGamePortHandler(CDatabase& db, CAuthenticator& auth, CWorkPool& work, Clock clock)
+    : db_(db), auth_(auth), work_(work), clock_(std::move(clock))
 {
 }
 
@@ -93,43 +102,78 @@ HttpReply CGamePortHandler::Busy()
 
 HttpReply CGamePortHandler::Handle(std::string_view body, std::string_view clientAddress)
 {
-    CFormRequest form;
-    HttpReply reply = form.Parse(body) == CFormRequest::Status::Ok ? Dispatch(form, clientAddress) : BadRequest();
+    std::promise<HttpReply> answered;
+    std::future<HttpReply> answer = answered.get_future();
+    HandleAsync(body, clientAddress, [&answered](HttpReply reply) { answered.set_value(std::move(reply)); });
+    return answer.get();
+}
+
+void CGamePortHandler::HandleAsync(std::string_view body, std::string_view clientAddress, Respond respond)
+{
+    auto call = std::make_shared<Call>();
+    call->respond = std::move(respond);
+    if (call->form.Parse(body) != CFormRequest::Status::Ok) return Finish(*call, BadRequest());
+    const std::string* login = call->form.Find(net::kLoginParam);
+    const std::string* password = call->form.Find(net::kPassParam);
+    const std::string* cmd = call->form.Find(net::kCmdParam);
     // Only names of our own reach the log and the metrics, never text the client chose.
-    const std::string* cmd = form.Find(net::kCmdParam);
-    bool known = cmd && (*cmd == net::kGetTourList || *cmd == net::kSetTourGame || *cmd == net::kGetTourTable);
-    reply.command = known ? *cmd : "invalid";
-    return reply;
+    if (cmd && (*cmd == net::kGetTourList || *cmd == net::kSetTourGame || *cmd == net::kGetTourTable))
+        call->command = *cmd;
+    if (!login || !password || call->command == "invalid" || login->empty() ||
+        login->size() > kMaxLogin || password->empty() || password->size() > kMaxPassword)
+        return Finish(*call, BadRequest());
+    call->login = *login;
+    call->password = *password;
+    call->address = clientAddress;
+    call->now = clock_();
+    if (!work_.TrySubmit([this, call] { Authenticate(call); })) Finish(*call, Busy());
 }
 
-HttpReply CGamePortHandler::Dispatch(const CFormRequest& form, std::string_view clientAddress)
+void CGamePortHandler::Authenticate(const std::shared_ptr<Call>& call)
 {
-    const std::string* login = form.Find(net::kLoginParam);
-    const std::string* password = form.Find(net::kPassParam);
-    const std::string* cmd = form.Find(net::kCmdParam);
-    if (!login || !password || !cmd || login->empty() || login->size() > kMaxLogin ||
-        password->empty() || password->size() > kMaxPassword)
-        return BadRequest();
-    Request r{*login, *password, clientAddress, clock_()};
-    if (*cmd == net::kGetTourList) return TourList(r);
-    if (*cmd == net::kSetTourGame) return TourGame(r, form);
-    if (*cmd == net::kGetTourTable) return TourTable(r, form);
-    return BadRequest();
-}
-
-std::optional<HttpReply> CGamePortHandler::Open(CDatabase::Mode mode, const Request& r,
-                                                std::unique_ptr<CDbTransaction>& txn,
-                                                UserRow& user)
-{
-    txn = db_.Begin(mode);
-    if (!txn) return ServerError("no database connection");
-    switch (auth_.Login(*txn, r.login, r.password, r.clientAddress, r.now, user)) {
-    case LoginOutcome::Ok: return std::nullopt;
-    case LoginOutcome::Failed: return StateReply(net::kStateLoginFailed);
-    case LoginOutcome::Locked: return StateReply(net::kStateUserLocked);
-    case LoginOutcome::Error: break;
+    CLoginCache::Hit hit = auth_.Cached(call->login, call->password, call->now, call->user);
+    if (hit == CLoginCache::Hit::Fresh) return Run(*call);
+    UserRow user;
+    DbStatus found = DbStatus::Failed;
+    if (std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Read)) found = txn->FindUser(call->login, user);
+    if (found == DbStatus::Failed) return Finish(*call, ServerError("the user could not be read"));
+    if (hit == CLoginCache::Hit::Stale && found == DbStatus::Ok && auth_.Refresh(call->login, user, call->now)) {
+        call->user = user;
+        return Run(*call);
     }
-    return ServerError("the user could not be read");
+    // The transaction is over before the hash: no connection waits on it.
+    auth_.Verify(found == DbStatus::Ok ? &user : nullptr, call->login, call->password, call->address,
+                 call->now, [this, call](LoginOutcome outcome, const UserRow& verified) {
+                     call->user = verified;
+                     switch (outcome) {
+                     case LoginOutcome::Ok:
+                         if (!work_.TrySubmit([this, call] { Run(*call); })) Finish(*call, Busy());
+                         return;
+                     case LoginOutcome::Failed: return Finish(*call, StateReply(net::kStateLoginFailed));
+                     case LoginOutcome::Locked: return Finish(*call, StateReply(net::kStateUserLocked));
+                     case LoginOutcome::Busy: {
+                         HttpReply busy = Busy();
+                         busy.reason = "password checks full";
+                         return Finish(*call, busy);
+                     }
+                     case LoginOutcome::Error: break;
+                     }
+                     Finish(*call, ServerError("the user could not be read"));
+                 });
+}
+
+void CGamePortHandler::Run(Call& call)
+{
+    if (call.user.locked) return Finish(call, StateReply(net::kStateUserLocked));
+    if (call.command == net::kGetTourList) return Finish(call, TourList(call));
+    if (call.command == net::kSetTourGame) return Finish(call, TourGame(call));
+    Finish(call, TourTable(call));
+}
+
+void CGamePortHandler::Finish(Call& call, HttpReply reply)
+{
+    reply.command = call.command;
+    call.respond(std::move(reply));
 }
 
 std::optional<HttpReply> CGamePortHandler::FindBegunTour(CDbTransaction& txn, int64_t id,
@@ -141,58 +185,58 @@ std::optional<HttpReply> CGamePortHandler::FindBegunTour(CDbTransaction& txn, in
     return std::nullopt;
 }
 
-HttpReply CGamePortHandler::TourList(const Request& r)
+HttpReply CGamePortHandler::TourList(const Call& c)
 {
-    std::unique_ptr<CDbTransaction> txn;
-    UserRow user;
-    if (auto early = Open(CDatabase::Mode::Read, r, txn, user)) return *early;
-    if (user.alias.empty()) return StateReply(net::kStateUserNoAlias);
+    if (c.user.alias.empty()) return StateReply(net::kStateUserNoAlias);
+    std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Read);
     std::vector<TourRow> tours;
-    if (txn->ListTours(r.now, tours) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
+    if (!txn || txn->ListTours(c.now, tours) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
         return ServerError("the tournaments could not be read");
     net::CRecordWriter reply;
     for (const TourRow& t : tours)
         reply.AddRecord({std::to_string(t.id), t.title, "-", Days(t.days),
-                         Days(double(t.start - r.now) / 86400.0), "-",
+                         Days(double(t.start - c.now) / 86400.0), "-",
                          std::to_string(t.seed)});
     reply.AddField(net::kStateKey, net::kStateOk);
-    reply.AddField(net::kAliasKey, user.alias);
+    reply.AddField(net::kAliasKey, c.user.alias);
     return OkReply(reply.Text());
 }
 
-HttpReply CGamePortHandler::TourGame(const Request& r, const CFormRequest& form)
+HttpReply CGamePortHandler::TourGame(const Call& c)
 {
     int64_t tourId = 0, score = 0;
     double days = 0;
-    const std::string* log = form.Find(net::kLogParam);
-    if (!ReadInteger(form.Find(net::kTourParam), 0, INT32_MAX, tourId) ||
-        !ReadInteger(form.Find(net::kScoreParam), 0, UINT32_MAX, score) ||
-        !ReadDays(form.Find(net::kTimeParam), days) || !log || log->size() > net::CGameLogReader::kMaxText)
+    const std::string* log = c.form.Find(net::kLogParam);
+    if (!ReadInteger(c.form.Find(net::kTourParam), 0, INT32_MAX, tourId) ||
+        !ReadInteger(c.form.Find(net::kScoreParam), 0, UINT32_MAX, score) ||
+        !ReadDays(c.form.Find(net::kTimeParam), days) || !log || log->size() > net::CGameLogReader::kMaxText)
         return BadRequest();
-    std::unique_ptr<CDbTransaction> txn;
-    UserRow user;
-    if (auto early = Open(CDatabase::Mode::Write, r, txn, user)) return *early;
     TourRow tour;
-    if (auto early = FindBegunTour(*txn, tourId, r.now, tour)) return *early;
-    if (r.now >= tour.End()) return StateReply(net::kStateExpired);
-    if (!CResultCheck::Valid(*log, static_cast<uint32_t>(score), days, tour, r.now))
+    {
+        // Everything but the write itself happens outside the writer's lock.
+        std::unique_ptr<CDbTransaction> read = db_.Begin(CDatabase::Mode::Read);
+        if (!read) return ServerError("no database connection");
+        if (auto early = FindBegunTour(*read, tourId, c.now, tour)) return *early;
+    }
+    if (c.now >= tour.End()) return StateReply(net::kStateExpired);
+    if (!CResultCheck::Valid(*log, static_cast<uint32_t>(score), days, tour, c.now))
         return StateReply(net::kStateGameInvalid);
-    ResultRow result{tour.id, user.id, static_cast<uint32_t>(score), days, *log};
-    if (txn->SaveBestResult(result) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
+    ResultRow result{tour.id, c.user.id, static_cast<uint32_t>(score), days, *log};
+    std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Write);
+    if (!txn || txn->SaveBestResult(result) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
         return ServerError("the result could not be stored");
     return StateReply(net::kStateOk);
 }
 
-HttpReply CGamePortHandler::TourTable(const Request& r, const CFormRequest& form)
+HttpReply CGamePortHandler::TourTable(const Call& c)
 {
     int64_t tourId = 0;
-    if (!ReadInteger(form.Find(net::kTourParam), 0, INT32_MAX, tourId)) return BadRequest();
-    std::unique_ptr<CDbTransaction> txn;
-    UserRow user;
-    if (auto early = Open(CDatabase::Mode::Read, r, txn, user)) return *early;
+    if (!ReadInteger(c.form.Find(net::kTourParam), 0, INT32_MAX, tourId)) return BadRequest();
+    std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Read);
+    if (!txn) return ServerError("no database connection");
     TourRow tour;
     std::vector<TableRow> rows;
-    if (auto early = FindBegunTour(*txn, tourId, r.now, tour)) return *early;
+    if (auto early = FindBegunTour(*txn, tourId, c.now, tour)) return *early;
     if (txn->ReadTable(tour.id, tour.size, rows) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
         return ServerError("the table could not be read");
     net::CRecordWriter reply;

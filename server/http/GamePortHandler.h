@@ -1,6 +1,8 @@
 #pragma once
 // CGamePortHandler: the game-port page. From a decoded form to an answer in the game's
-// grammar: getTourList, setTourGame and getTourTable, each in one transaction. Every field is
+// grammar: getTourList, setTourGame and getTourTable. The login is checked first (from the
+// cache at once, else by CAuthenticator on its hash pool, holding no database worker); the
+// command then reads in one transaction, and setTourGame takes the writer only to store. Every field is
 // length- and range-checked before use; a request that fails a check gets HTTP 400 and
 // STATE=BAD_REQUEST, which the game reads as a failed request; a database failure gets 500 and
 // STATE=SERVER_ERROR with the reason for the log. Thread-safe (it keeps nothing
@@ -13,39 +15,44 @@
 #include <string_view>
 
 #include "auth/Authenticator.h"
+#include "http/FormRequest.h"
 #include "http/HttpReply.h"
+#include "http/WorkPool.h"
 #include "store/Database.h"
-
-class CFormRequest;
 
 class CGamePortHandler {
 public:
     using Clock = std::function<int64_t()>;  // seconds since 1970
+    using Respond = std::function<void(HttpReply)>;
 
     static constexpr size_t kMaxLogin = 64;
     static constexpr size_t kMaxPassword = 256;
 
-    CGamePortHandler(CDatabase& db, CAuthenticator& auth, Clock clock);
+    // Database work runs on `work`; password hashes on the authenticator's own pool.
+    CGamePortHandler(CDatabase& db, CAuthenticator& auth, CWorkPool& work, Clock clock);
 
-    // The answer names its command (one of the three, or "invalid") and STATE for the log.
+    // Decodes the body on the calling thread and calls `respond` once, from any thread. The
+    // answer names its command (one of the three, or "invalid") and STATE for the log.
+    void HandleAsync(std::string_view body, std::string_view clientAddress, Respond respond);
+    // The same, waiting for the answer (tests and tools; never on a work-pool thread).
     HttpReply Handle(std::string_view body, std::string_view clientAddress);
     // STATE=SERVER_BUSY with 503, for a request the server has no room for.
     static HttpReply Busy();
 
 private:
-    struct Request;
-    HttpReply Dispatch(const CFormRequest& form, std::string_view clientAddress);
-    HttpReply TourList(const Request& r);
-    HttpReply TourGame(const Request& r, const CFormRequest& form);
-    HttpReply TourTable(const Request& r, const CFormRequest& form);
-    // Begins the command's transaction and logs in; a reply when the request ends there.
-    std::optional<HttpReply> Open(CDatabase::Mode mode, const Request& r,
-                                  std::unique_ptr<CDbTransaction>& txn, UserRow& user);
+    struct Call;
+    void Authenticate(const std::shared_ptr<Call>& call);
+    void Run(Call& call);
+    void Finish(Call& call, HttpReply reply);
+    HttpReply TourList(const Call& c);
+    HttpReply TourGame(const Call& c);
+    HttpReply TourTable(const Call& c);
     // The tournament if it exists and has begun; else the reply.
     static std::optional<HttpReply> FindBegunTour(CDbTransaction& txn, int64_t id, int64_t now,
                                                   TourRow& tour);
 
     CDatabase& db_;
     CAuthenticator& auth_;
+    CWorkPool& work_;
     Clock clock_;
 };

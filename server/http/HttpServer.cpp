@@ -167,7 +167,7 @@ private:
     bool keepAlive_ = false;
     bool head_ = false;
     unsigned version_ = 11;
-    std::string command_, logState_, reason_;
+    std::string command_;
 };
 
 void CHttpSession::Arm(Clock::time_point deadline)
@@ -343,8 +343,10 @@ void CHttpSession::Answer(HttpReply reply)
     response_.prepare_payload();
     if (head_) response_.body().clear();  // the length stays that of the GET answer
     if (!reply.command.empty()) command_ = std::move(reply.command);
-    logState_ = std::move(reply.state);
-    reason_ = std::move(reply.reason);
+    // Counted before the write, so a client that reads the answer and asks /metrics finds it.
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
+    server_.log.Write(address_, command_, reply.state, reply.status, ms, reply.reason);
+    server_.metrics.Record(command_, reply.state, reply.status, ms);
     Arm(Clock::now() + server_.limits.writeTimeout);
     http::async_write(socket_, response_,
                       [self = shared_from_this()](const ErrorCode& ec, size_t) { self->OnWritten(ec); });
@@ -353,10 +355,6 @@ void CHttpSession::Answer(HttpReply reply)
 void CHttpSession::OnWritten(const ErrorCode& ec)
 {
     if (state_ != State::Writing) return;
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
-    int status = static_cast<int>(response_.result_int());
-    server_.log.Write(address_, command_, logState_, status, ms, reason_);
-    server_.metrics.Record(command_, logState_, status, ms);
     request_.reset();
     command_.clear();
     timedOut_ = false;

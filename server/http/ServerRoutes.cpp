@@ -31,10 +31,11 @@ HttpReply Health(CDatabase& db)
 void CServerRoutes::Add(CRouter& router, CGamePortHandler& gamePort,
                         CDatabase& db, CServerMetrics& metrics)
 {
-    router.Exact("POST", std::string("/") + net::kGamePortPath, [&gamePort](const HttpRequest& r) {
-        return gamePort.Handle(r.body, r.clientAddress);
-    });
-    router.SetBusyReply(CGamePortHandler::Busy());
+    // The handler queues its own database work and hashes, so it starts on the I/O thread.
+    router.ExactAsync("POST", std::string("/") + net::kGamePortPath,
+                      [&gamePort](const HttpRequest& r, CRouter::Respond respond) {
+                          gamePort.HandleAsync(r.body, r.clientAddress, std::move(respond));
+                      });
     router.Exact("GET", "/healthz", [&db](const HttpRequest&) { return Health(db); });
     router.Exact("GET", "/metrics", [&metrics](const HttpRequest&) {
         HttpReply reply;

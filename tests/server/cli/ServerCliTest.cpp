@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
+#include <thread>
+
 #include "server/support/ServerProcess.h"
 #include "support/Process.h"
 
@@ -58,7 +61,7 @@ TEST_F(ServerCliTest, HelpOnEverySubcommand)
     }
 }
 
-TEST_F(ServerCliTest, UsersTakeTheirPasswordFromStandardInputAndLockAtOnce)
+TEST_F(ServerCliTest, UsersTakeTheirPasswordFromStandardInputAndLockWithinASecond)
 {
     EXPECT_EQ(Admin({"user", "add", "alice", "--alias", "Alice"}, "").status, 2);  // no password
     ASSERT_EQ(Admin({"user", "add", "alice", "--alias", "Alice"}, "s3cret pass\n").status, 0);
@@ -75,11 +78,21 @@ TEST_F(ServerCliTest, UsersTakeTheirPasswordFromStandardInputAndLockAtOnce)
                         "application/x-www-form-urlencoded");
         return r ? r->body : std::string("<no answer>");
     };
+    // The remembered login does not outlive the lock: the server reads the user's row again
+    // once it is a second old.
+    auto within = [&](const std::string& expected) {
+        std::string got;
+        for (int i = 0; i < 30 && got.find(expected) == std::string::npos; ++i) {
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            got = list();
+        }
+        return got;
+    };
     EXPECT_NE(list().find("STATE=OK%ALIAS=Alice%"), std::string::npos);
     ASSERT_EQ(Admin({"user", "lock", "alice"}).status, 0);
-    EXPECT_EQ(list(), "STATE=USER_LOCKED%");  // the remembered login does not outlive the lock
+    EXPECT_EQ(within("STATE=USER_LOCKED%"), "STATE=USER_LOCKED%");
     ASSERT_EQ(Admin({"user", "unlock", "alice"}).status, 0);
-    EXPECT_NE(list().find("STATE=OK%"), std::string::npos);
+    EXPECT_NE(within("STATE=OK%").find("STATE=OK%"), std::string::npos);
     EXPECT_EQ(Admin({"user", "lock", "nobody"}).status, 1);
 }
 

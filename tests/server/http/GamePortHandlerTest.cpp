@@ -48,8 +48,9 @@ protected:
 
     void NewHandler()
     {
+        handler.reset();
         auth = std::make_unique<CAuthenticator>();
-        handler = std::make_unique<CGamePortHandler>(Db(), *auth, [this] { return now; });
+        handler = std::make_unique<CGamePortHandler>(Db(), *auth, work, [this] { return now; });
     }
 
     HttpReply Post(const std::string& body, const std::string& from = "10.0.0.1")
@@ -69,6 +70,7 @@ protected:
     int64_t now = kNow;
     int64_t aliceId = 0;
     int64_t tour = 0;
+    CWorkPool work{4, 64};
     std::unique_ptr<CAuthenticator> auth;
     std::unique_ptr<CGamePortHandler> handler;
 };
