@@ -123,7 +123,11 @@ int CServerCli::Run(int argc, char** argv)
     CLI::App app{"quillo-server: the Quillo tournament server and its administration"};
     app.require_subcommand(1);
     app.fallthrough();  // --db also after the subcommand
-    app.add_option("--db", context_.db, "sqlite:PATH, postgresql://... or postgres://...")->capture_default_str();
+    // From the environment too, so a PostgreSQL URL (with PGPASSWORD or ~/.pgpass for its
+    // password) need not show on the command line.
+    app.add_option("--db", context_.db, "sqlite:PATH, postgresql://... or postgres://...")
+        ->envname("QUILLO_SERVER_DB")
+        ->capture_default_str();
 
     CLI::App* serve = app.add_subcommand("serve", "Answer the game on HTTP until SIGTERM/SIGINT");
     serve->add_option("--listen", o.listen, "HOST:PORT (port 0: any free port)")->capture_default_str();
