@@ -30,7 +30,7 @@ namespace {
 enum class Mode { Plain, Key, Opacity, Mask, Fill, FillOpacity };
 
 constexpr uint32_t kKeyPixel = 0xFF00FF;
-constexpr uint8_t kOpacity = 128;
+// SDL has a shortcut for opacity 128 (a plain average); 170 is what the game's shards use.
 constexpr uint32_t kFillPixel = 0xFFD300;
 
 // Picture content: a noisy colour with about a third of the pixels in the key colour, and a disc
@@ -101,7 +101,7 @@ using Clock = std::chrono::steady_clock;
 // One side of the comparison: a call that draws once.
 using Side = std::function<void()>;
 
-Side OursSide(Pictures& p, Mode mode)
+Side OursSide(Pictures& p, Mode mode, uint32_t opacity)
 {
     const int w = p.w, h = p.h;
     const Rect picture = {0, 0, w, h};
@@ -111,18 +111,18 @@ Side OursSide(Pictures& p, Mode mode)
     case Mode::Key:
         return [&p, picture] { p.target.BltFast(0, 0, &p.sprite, &picture, gfx::kBltKeySrc, nullptr); };
     case Mode::Opacity:
-        return [&p, picture] {
+        return [&p, picture, opacity] {
             gfx::BltFx fx;
-            fx.opacity = kOpacity;
+            fx.opacity = opacity;
             p.target.BltFast(0, 0, &p.sprite, &picture, gfx::kBltOpacity, &fx);
         };
     case Mode::Mask:
         return [&p, picture, mask] { p.target.AlphaBltFast(0, 0, &p.sprite, &picture, &p.sprite, &mask); };
     case Mode::Fill: return [&p, picture] { p.target.FillRect(&picture, 0x00D3FF, 0, nullptr); };
     case Mode::FillOpacity:
-        return [&p, picture] {
+        return [&p, picture, opacity] {
             gfx::FillFx fx;
-            fx.opacity = kOpacity;
+            fx.opacity = opacity;
             p.target.FillRect(&picture, 0x00D3FF, gfx::kFillOpacity, &fx);
         };
     }
@@ -138,7 +138,7 @@ struct SdlSide {
         if (renderer) SDL_DestroyRenderer(renderer);
     }
 
-    Side Make(Pictures& p, Mode mode)
+    Side Make(Pictures& p, Mode mode, uint8_t opacity)
     {
         SDL_Surface* source = p.sdlSprite.get();
         SDL_Surface* target = p.sdlTarget.get();
@@ -151,7 +151,7 @@ struct SdlSide {
             break;
         case Mode::Opacity:
             SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
-            SDL_SetSurfaceAlphaMod(source, kOpacity);
+            SDL_SetSurfaceAlphaMod(source, opacity);
             break;
         case Mode::Mask:
             source = p.sdlAlphaSprite.get();
@@ -162,7 +162,7 @@ struct SdlSide {
             renderer = SDL_CreateSoftwareRenderer(target);
             if (!renderer) return {};
             SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer, 0xFF, 0xD3, 0x00, kOpacity);
+            SDL_SetRenderDrawColor(renderer, 0xFF, 0xD3, 0x00, opacity);
             return [r = renderer, rect] {
                 SDL_RenderFillRect(r, &rect);
                 SDL_RenderFlush(r);
@@ -182,7 +182,7 @@ struct PixmanSide {
         if (solid) pixman_image_unref(solid);
     }
 
-    Side Make(Pictures& p, Mode mode)
+    Side Make(Pictures& p, Mode mode, uint32_t opacity)
     {
         pixman_image_t* dst = p.pixTarget->Image();
         const int w = p.w, h = p.h;
@@ -193,13 +193,13 @@ struct PixmanSide {
         case Mode::Plain: return composite(PIXMAN_OP_SRC, p.pixPlain->Image(), nullptr);
         case Mode::Key: return composite(PIXMAN_OP_OVER, p.pixKeyed->Image(), nullptr);
         case Mode::Opacity:
-            solid = pixmanbench::Opacity(kOpacity);
+            solid = pixmanbench::Opacity(opacity);
             return composite(PIXMAN_OP_OVER, p.pixPlain->Image(), solid);
         case Mode::Mask: return composite(PIXMAN_OP_OVER, p.pixMasked->Image(), nullptr);
         case Mode::Fill:
             return [t = p.pixTarget.get(), w, h] { pixman_fill(t->Bits(), t->Stride(), 32, 0, 0, w, h, kFillPixel); };
         case Mode::FillOpacity:
-            solid = pixmanbench::SolidColour(kFillPixel, kOpacity);
+            solid = pixmanbench::SolidColour(kFillPixel, opacity);
             return composite(PIXMAN_OP_OVER, solid, nullptr);
         }
         return {};
@@ -235,15 +235,15 @@ double TimeBatch(const Side& side, int calls)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void Compare(benchmark::State& state, Mode mode, int w, int h)
+void Compare(benchmark::State& state, Mode mode, uint8_t opacity, int w, int h)
 {
     Pictures p(w, h);
     SdlSide sdlSide;
     PixmanSide pixmanSide;
     MemcpySide memcpySide;
-    const Side ours = OursSide(p, mode);
-    const Side sdl = sdlSide.Make(p, mode);
-    const Side pixman = pixmanSide.Make(p, mode);
+    const Side ours = OursSide(p, mode, opacity);
+    const Side sdl = sdlSide.Make(p, mode, opacity);
+    const Side pixman = pixmanSide.Make(p, mode, opacity);
     const bool withMemcpy = mode == Mode::Plain;
     const Side copy = withMemcpy ? memcpySide.Make(w, h) : Side{};
     if (!sdl) {
@@ -276,8 +276,11 @@ const int kRegistered = [] {
     const struct {
         const char* name;
         Mode mode;
-    } modes[] = {{"plain", Mode::Plain},       {"key", Mode::Key},   {"opacity128", Mode::Opacity},
-                 {"alphamask", Mode::Mask},    {"fill", Mode::Fill}, {"fillopacity128", Mode::FillOpacity}};
+        uint8_t opacity;
+    } modes[] = {{"plain", Mode::Plain, 255},          {"key", Mode::Key, 255},
+                 {"opacity128", Mode::Opacity, 128},   {"opacity170", Mode::Opacity, 170},
+                 {"alphamask", Mode::Mask, 255},       {"fill", Mode::Fill, 255},
+                 {"fillopacity128", Mode::FillOpacity, 128}};
     const struct {
         const char* name;
         int w, h;
@@ -285,7 +288,7 @@ const int kRegistered = [] {
     for (const auto& m : modes)
         for (const auto& s : sizes)
             benchmark::RegisterBenchmark((std::string("blit/") + m.name + "/" + s.name).c_str(), Compare,
-                                         m.mode, s.w, s.h)
+                                         m.mode, m.opacity, s.w, s.h)
                 ->UseManualTime()
                 ->Iterations(kIterations);
     return 0;

@@ -68,6 +68,8 @@ CBitmapFont* LoadFont(int id, const char16_t* type)
     font->CreateSurface(id, type);
     SetColorKeyFromPixel(font, 0, 4);
     font->CreateFont();
+    // Characters beyond ASCII come from the strip's extension beside it, when there is one.
+    font->LoadExtension(id);
     C().fonts.Append(ResourceRecord{id, type, font});
     return font;
 }

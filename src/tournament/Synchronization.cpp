@@ -15,7 +15,9 @@
 #include "tournament/TournamentState.h"
 #include "ui/FilledRect.h"
 #include "ui/Label.h"
+#include "platform/gfx/BitmapFont.h"
 #include "ui/TextBox.h"
+#include "ui/TextMetrics.h"
 
 namespace {
 constexpr Colour kBoxBorder = 0x50BEFA;
@@ -180,7 +182,7 @@ CSynchronization::Ending CSynchronization::FetchTables()
 bool CSynchronization::Show(const CWString& text, uint32_t ms)
 {
     if (Quitting()) return false;
-    status_->SetText(text);
+    SetStatus(text);
     screen_.Wait(ms, true, false, false, true);
     return !Quitting();
 }
@@ -245,16 +247,36 @@ bool CSynchronization::Quitting()
 
 // The message box and the end of a run
 
+void CSynchronization::SetStatus(const CWString& text)
+{
+    // A long message (the alias one names the host) wraps inside the box, its lines centred on
+    // the box's middle.
+    std::vector<CWString> lines = textmetrics::Wrap(text, screen_.Font(), 0, kStatusWidth);
+    if (lines.size() > kStatusLines) lines.resize(kStatusLines);
+    const int lineHeight = screen_.Font() ? screen_.Font()->GetHeight() : 8;
+    const int firstY = kStatusY - lineHeight * (static_cast<int>(lines.size()) - 1) / 2;
+    for (size_t i = 0; i < kStatusLines; ++i) {
+        CLabel* label = i == 0 ? status_ : moreStatus_[i - 1];
+        label->SetText(i < lines.size() ? lines[i] : CWString());
+        label->SetPosition(160, firstY + lineHeight * static_cast<int>(i));
+    }
+}
+
 void CSynchronization::AddMessageBox()
 {
     box_ = new CFilledRect(20, 80, 10000, 280, 80, 0x000000, true, true);
     box_->SetOpacity(255);
     box_->SetBorder(true, kBoxBorder);
     screen_.AddElement(box_);
-    status_ = new CLabel(CWString(), 160, 120, 10001, true, false, 0);
-    status_->SetFont(screen_.Font());
-    status_->SetAlignment(1, 1);
-    screen_.AddElement(status_);
+    for (size_t i = 0; i < kStatusLines; ++i) {
+        // The first line keeps the status label's own layer; the others lie just above it.
+        auto* label = new CLabel(CWString(), 160, kStatusY, i == 0 ? 10001 : 10002, true, false, 0);
+        label->SetFont(screen_.Font());
+        label->SetAlignment(1, 1);
+        screen_.AddElement(label);
+        if (i == 0) status_ = label;
+        else moreStatus_[i - 1] = label;
+    }
 }
 
 void CSynchronization::Finish(Ending ending)
@@ -266,6 +288,10 @@ void CSynchronization::Finish(Ending ending)
     screen_.connection = nullptr;
     connection_.reset();
     screen_.RemoveElement(status_);
+    for (CLabel*& more : moreStatus_) {
+        screen_.RemoveElement(more);
+        more = nullptr;
+    }
     screen_.RemoveElement(box_);
     status_ = nullptr;
     box_ = nullptr;

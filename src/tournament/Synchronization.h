@@ -12,6 +12,7 @@
 // which fails a pending request at once, and the run ends with "ERROR: TimeOUT!" keeping the
 // dialog open. A quit (the window closed) cancels the run the same way and ends it without
 // another message or store change.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -78,7 +79,12 @@ private:
     void Cancel();
     bool Quitting();
 
+    static constexpr size_t kStatusLines = 3;
+    static constexpr int kStatusY = 120;
+    static constexpr int kStatusWidth = 266;  // inside the box's border, a little room each side
+
     void AddMessageBox();
+    void SetStatus(const CWString& text);
     void Finish(Ending ending);
 
     CTournamentScreen& screen_;
@@ -86,7 +92,8 @@ private:
     CWString prefix_;
     std::unique_ptr<CHttpConnection> connection_;
     CFilledRect* box_ = nullptr;
-    CLabel* status_ = nullptr;
+    CLabel* status_ = nullptr;     // the first line
+    CLabel* moreStatus_[kStatusLines - 1] = {};
     uint32_t deadline_ = 0;
     bool cancelled_ = false;
     bool quitting_ = false;

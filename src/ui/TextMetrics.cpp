@@ -7,6 +7,9 @@
 
 namespace textmetrics {
 namespace {
+bool IsHighSurrogate(char16_t ch) { return ch >= 0xD800 && ch < 0xDC00; }
+bool IsLowSurrogate(char16_t ch) { return ch >= 0xDC00 && ch < 0xE000; }
+
 // Measuring draws nothing, so any surface will do; a private one keeps measuring independent of
 // whether a display is open (tests, elements built before the first frame).
 CSurface& MeasuringSurface()
@@ -41,6 +44,11 @@ int SpacedWidth(const CWString& text, const CBitmapFont* font, int spacing)
 
 CWString Fit(const CWString& text, const CBitmapFont* font, int spacing, int maxWidth)
 {
+    const auto cut = [&text](int length) {
+        // Never half a surrogate pair.
+        if (length > 0 && IsHighSurrogate(text.Text()[length - 1])) --length;
+        return text.Left(length);
+    };
     if (SpacedWidth(text, font, spacing) <= maxWidth) return text;
     // Widths grow with the length, so the cut is found by halving.
     int fits = 0, tooLong = text.Length();
@@ -49,7 +57,7 @@ CWString Fit(const CWString& text, const CBitmapFont* font, int spacing, int max
         if (SpacedWidth(text.Left(mid), font, spacing) <= maxWidth) fits = mid;
         else tooLong = mid;
     }
-    return text.Left(fits);
+    return cut(fits);
 }
 
 CWString FitMiddle(const CWString& head, const CWString& middle, const CWString& tail,
@@ -65,13 +73,38 @@ CWString FitMiddle(const CWString& head, const CWString& middle, const CWString&
     return CWString::Concat(CWString::Concat(head, Fit(middle, font, spacing, room)), tail);
 }
 
+std::vector<CWString> Wrap(const CWString& text, const CBitmapFont* font, int spacing, int maxWidth)
+{
+    std::vector<CWString> lines;
+    CWString line;
+    int start = 0;
+    while (start <= text.Length()) {
+        int end = text.FindChar(u' ', start);
+        if (end < 0) end = text.Length();
+        const CWString word = end > start ? text.Mid(start, end - start) : CWString();
+        const CWString joined = line.Length() == 0 ? word : CWString::Concat(CWString::Concat(line, CWString(u" ")), word);
+        if (line.Length() > 0 && SpacedWidth(joined, font, spacing) > maxWidth) {
+            lines.push_back(line);
+            line = Fit(word, font, spacing, maxWidth);
+        } else {
+            line = Fit(joined, font, spacing, maxWidth);
+        }
+        start = end + 1;
+    }
+    lines.push_back(line);
+    return lines;
+}
+
 void DrawByCharacter(CSurface* target, int x, int y, const CWString& text, const CBitmapFont* font,
                      int spacing)
 {
     const char16_t* units = text.Text();
     int offset = 0;
     for (int i = 0; i < text.Length(); ++i) {
-        const char16_t one[2] = {units[i], 0};
+        // A surrogate pair is one character.
+        const bool pair = IsHighSurrogate(units[i]) && i + 1 < text.Length() && IsLowSurrogate(units[i + 1]);
+        const char16_t one[3] = {units[i], pair ? units[i + 1] : u'\0', 0};
+        if (pair) ++i;
         int drawn = 0;
         target->DrawText(x + offset, y, one, font, gfx::kTextDraw, &drawn);
         offset += drawn + spacing;

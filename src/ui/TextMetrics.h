@@ -1,5 +1,7 @@
 #pragma once
 // Text measuring and glyph-by-glyph drawing shared by the text elements.
+#include <vector>
+
 #include "core/WString.h"
 #include "platform/gfx/GfxTypes.h"
 
@@ -23,6 +25,10 @@ CWString Fit(const CWString& text, const CBitmapFont* font, int spacing, int max
 // the start of head + tail.
 CWString FitMiddle(const CWString& head, const CWString& middle, const CWString& tail,
                    const CBitmapFont* font, int spacing, int maxWidth);
+
+// The text broken at spaces into lines of at most `maxWidth` pixels; a word wider than that is
+// cut. At least one line.
+std::vector<CWString> Wrap(const CWString& text, const CBitmapFont* font, int spacing, int maxWidth);
 
 // Draws the text one character at a time at (x + offset, y); the offset grows by each
 // character's drawn width plus spacing.

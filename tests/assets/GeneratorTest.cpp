@@ -19,7 +19,7 @@ namespace {
 [[maybe_unused]] std::map<std::string, std::string> Tree(const fs::path& root)
 {
     std::map<std::string, std::string> files;
-    for (const char* dir : {"pictures", "sounds", "music", "icons"}) {
+    for (const char* dir : {"pictures", "fonts", "sounds", "music", "icons"}) {
         if (!fs::is_directory(root / dir)) continue;
         for (const auto& entry : fs::directory_iterator(root / dir)) {
             std::ifstream in(entry.path(), std::ios::binary);

@@ -17,6 +17,13 @@ struct PictureAsset {
     std::string what;             // one line for the contact sheet
 };
 
+// A font strip's extension: the characters beyond ASCII in bands, and their list (UTF-8, in strip
+// order), written beside each other as fonts/ID.gif and fonts/ID.txt.
+struct FontExtension {
+    PictureAsset strip;
+    std::string characters;
+};
+
 struct SoundAsset {
     int id = 0;
     std::vector<int16_t> samples;  // mono, 8000 Hz
@@ -31,6 +38,7 @@ struct MusicAsset {
 
 std::vector<PictureAsset> MakePictures();
 std::vector<PictureAsset> MakeFontStrips();
+std::vector<FontExtension> MakeFontExtensions();
 std::vector<SoundAsset> MakeEffects();
 std::vector<uint8_t> WaveFile(const std::vector<int16_t>& samples);
 std::vector<MusicAsset> MakeMusic();

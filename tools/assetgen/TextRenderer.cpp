@@ -25,6 +25,8 @@ TextRenderer::~TextRenderer()
     if (library_) FT_Done_FreeType(library_);
 }
 
+bool TextRenderer::Has(char32_t ch) const { return FT_Get_Char_Index(face_, FT_ULong(ch)) != 0; }
+
 GlyphBitmap TextRenderer::Glyph(char32_t ch) const
 {
     GlyphBitmap g;

@@ -35,6 +35,8 @@ public:
     TextRenderer& operator=(const TextRenderer&) = delete;
 
     GlyphBitmap Glyph(char32_t ch) const;
+    // Whether the face has a glyph of its own for the character.
+    bool Has(char32_t ch) const;
     // A line of text; spacing is added between letters.
     TextBitmap Line(const std::string& text, int spacing = 0) const;
     int Ascender() const;   // pixels above the baseline

@@ -1,7 +1,7 @@
 // assetgen [OUTDIR] [--contact-sheet FILE.png]
 // Writes every picture, font strip, effect and tune of the game into OUTDIR (default
-// resources/): pictures/ID.gif|jpg, sounds/ID.wav, music/ID.mod, and the program's icons in
-// icons/. The output is the same, byte for byte, on every run. With --contact-sheet it also
+// resources/): pictures/ID.gif|jpg, sounds/ID.wav, music/ID.mod, the font extensions
+// fonts/ID.gif with fonts/ID.txt, and the program's icons in icons/. The output is the same, byte for byte, on every run. With --contact-sheet it also
 // writes one PNG showing everything at 2x.
 #include <cstdio>
 #include <filesystem>
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         else outDir = arg;
     }
     std::error_code error;
-    for (const char* sub : {"pictures", "sounds", "music", "icons"}) fs::create_directories(outDir / sub, error);
+    for (const char* sub : {"pictures", "fonts", "sounds", "music", "icons"}) fs::create_directories(outDir / sub, error);
 
     std::vector<PictureAsset> pictures = MakePictures();
     for (PictureAsset& strip : MakeFontStrips()) pictures.push_back(std::move(strip));
@@ -67,6 +67,11 @@ int main(int argc, char** argv)
 
     bool ok = true;
     for (PictureAsset& a : pictures) ok = WritePicture(outDir / "pictures", a) && ok;
+    for (FontExtension& f : MakeFontExtensions()) {
+        ok = WritePicture(outDir / "fonts", f.strip) && ok;
+        const std::vector<uint8_t> text(f.characters.begin(), f.characters.end());
+        ok = WriteBytes(outDir / "fonts" / (std::to_string(f.strip.id) + ".txt"), text) && ok;
+    }
     for (const SoundAsset& s : sounds)
         ok = WriteBytes(outDir / "sounds" / (std::to_string(s.id) + ".wav"), WaveFile(s.samples)) && ok;
     for (const MusicAsset& m : music)

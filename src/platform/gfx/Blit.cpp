@@ -25,8 +25,9 @@ struct Block {
     int64_t width, height;
 };
 
+// Inlined: for the many small blits of a frame its call would cost as much as its work.
 template <size_t N>
-bool Clip(Plane (&planes)[N], Block& block)
+[[gnu::always_inline]] inline bool Clip(Plane (&planes)[N], Block& block)
 {
     int64_t leadX = 0, leadY = 0;
     for (const Plane& p : planes) leadX = std::max(leadX, -p.x), leadY = std::max(leadY, -p.y);

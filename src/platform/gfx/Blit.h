@@ -6,7 +6,9 @@
 // point: the part of it that hangs off the source surface is not drawn, the rest lands where it
 // would have landed anyway.
 //
-// Pixels are XRGB8888; the X byte is ignored on reading and written as 0 by the blending paths.
+// Pixels are XRGB8888; the X byte is ignored on reading and written as 0 by the blending paths
+// (a mask blit leaves alone every run of eight pixels, counted from the rectangle's left edge,
+// whose alphas are all 0).
 //
 // Blending rounds to nearest: out = round((s * a + d * (255 - a)) / 255) per channel, exact for
 // every s, d, a (so a = 255 gives s and a = 0 gives d).
@@ -58,8 +60,9 @@ void Fill(CSurface& dst, const Rect& rect, uint32_t pixel, uint32_t opacity);
 void DrawBits(CSurface& dst, int x, int y, const uint8_t* rows, int width, int height,
               uint32_t pixel);
 
-// The blitters use AVX2 where the processor has it; tests turn that off to check the narrower
-// paths, which give the same pixels. Answers the previous setting. Not thread-safe.
+// The blitters use the widest vectors the processor has (BlitKernels.h); tests turn that off to
+// check the SSE2 kernels, which give the same pixels. Answers whether wider ones were in use.
+// Not thread-safe.
 bool AllowWideVectors(bool allow);
 
 }  // namespace gfx

@@ -215,6 +215,16 @@ TEST(AdminDatabaseUrlTest, ErrorsNameWhatFailed)
     EXPECT_EQ(refused.err.find("hunter2"), std::string::npos) << refused.err;
 }
 
+TEST(ServeListenTest, MalformedAddressesAreUsageErrors)
+{
+    testsupport::CTempDir dir;
+    for (const char* listen : {"8080", ":8080", "[::1]8080", "[::1:8080", "[]:8080", "host:", "host:65536", "host:80x"}) {
+        AdminResult r = RunAdmin({"--db", "sqlite:" + dir.File("s.sqlite"), "serve", "--listen", listen});
+        EXPECT_EQ(r.status, 2) << listen;
+        EXPECT_NE(r.err.find("--listen wants HOST:PORT or [IPv6]:PORT"), std::string::npos) << listen << r.err;
+    }
+}
+
 TEST(AdminPostgresUrlTest, EveryFormLibpqTakes)
 {
     REQUIRE_PG_CLUSTER(cluster);
