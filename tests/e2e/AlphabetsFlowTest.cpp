@@ -7,7 +7,6 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -68,18 +67,12 @@ const nlohmann::json* WithText(const nlohmann::json& dump, const std::string& te
     return nullptr;
 }
 
-std::string ShotDir()
-{
-    // Kept for a look when QUILLO_SHOTS names a folder; else in the test's own folder.
-    const char* dir = std::getenv("QUILLO_SHOTS");
-    return dir && *dir ? std::string(dir) : std::string();
-}
 }  // namespace
 
 TEST(AlphabetsFlow, CyrillicAndGreekAreTypedSentStoredAndDrawnAndALongTitleKeepsItsDate)
 {
     CTempDir dir;
-    const std::string shots = ShotDir().empty() ? dir.Path() : ShotDir();
+    const std::string shots = testsupport::ShotFolder(dir);
     CFakeGamePort server;
     server.SetUser(kName, kPassword, kAlias);
     server.SetTournaments({{12, kWinter, 30, -1.5, 777, {kAlias + "# 5000# 0.500000", "Zo\xC3\xAB# 4000# 1.000000"}},
@@ -155,7 +148,7 @@ TEST(AlphabetsFlow, CyrillicAndGreekAreTypedSentStoredAndDrawnAndALongTitleKeeps
 TEST(AlphabetsFlow, TheAliasMessageForALongHostWrapsInsideItsBox)
 {
     CTempDir dir;
-    const std::string shots = ShotDir().empty() ? dir.Path() : ShotDir();
+    const std::string shots = testsupport::ShotFolder(dir);
     CFakeGamePort server;
     server.SetListStates({"USER_NO_ALIAS"});
     // Forty characters; every name under .localhost is the loopback address.

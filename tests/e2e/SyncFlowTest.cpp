@@ -358,8 +358,9 @@ TEST(SyncFlow, AResultBelowAFullTableIsShownWithItsRankMarkedAndSentAndAnEndedTo
     EXPECT_FALSE(markOnRow(bot->Dump(), 1));
 
     // The ended tournament: chosen, but Play shows why not and stays.
+    const std::string shots = testsupport::ShotFolder(dir);
     ASSERT_TRUE(bot->Cmd("tap 160 76") && bot->Cmd("wait 100"));
-    ASSERT_TRUE(bot->Cmd("tap 294 221") && bot->Cmd("wait 500"));
+    ASSERT_TRUE(bot->Cmd("tap 294 221") && bot->Cmd("wait 500") && bot->Cmd("shot " + shots + "/ended.png"));
     nlohmann::json refused = bot->Dump();
     EXPECT_EQ(testsupport::SyncStatus(refused), "This tournament has ended!");
     ASSERT_TRUE(bot->Cmd("wait 1700"));
@@ -374,6 +375,7 @@ TEST(SyncFlow, AResultBelowAFullTableIsShownWithItsRankMarkedAndSentAndAnEndedTo
     ASSERT_FALSE(end.is_null());
     const int64_t score = end["game"]["score"];
     ASSERT_TRUE(bot->Cmd("until-screen 4 8000") && bot->Cmd("wait 200")) << bot->Last();
+    ASSERT_TRUE(bot->Cmd("shot " + shots + "/rank11.png"));
     // The own line, rank 11 in place of "..".
     const nlohmann::json table = bot->Dump();
     std::map<int, std::string> ownLine;
@@ -389,6 +391,7 @@ TEST(SyncFlow, AResultBelowAFullTableIsShownWithItsRankMarkedAndSentAndAnEndedTo
     // Back on the tournament screen the row says a result waits.
     ASSERT_TRUE(bot->Cmd("tap 28 47") && bot->Cmd("until-screen 1 2000"));
     ASSERT_TRUE(ToTournaments(*bot));
+    ASSERT_TRUE(bot->Cmd("shot " + shots + "/pending.png"));
     EXPECT_TRUE(markOnRow(bot->Dump(), 1));
     EXPECT_FALSE(markOnRow(bot->Dump(), 2));
 

@@ -1,5 +1,7 @@
 #include "support/GameBot.h"
 
+#include <cstdlib>
+
 #include <optional>
 
 #include "rules/PieceTable.h"
@@ -131,6 +133,16 @@ bool Shows(const nlohmann::json& dump, const std::string& text)
     for (const auto& e : dump["elements"])
         if (e["text"] == text && e["visible"] == true) return true;
     return false;
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+std::string ShotFolder(const CTempDir& dir)
+{
+    const char* kept = std::getenv("QUILLO_SHOTS");
+    return kept && *kept ? std::string(kept) : dir.Path();
 }
 
 }  // namespace testsupport

@@ -44,6 +44,9 @@ private:
     std::string last_;
 };
 
+// Where a test writes its shots: the folder QUILLO_SHOTS names (kept for a look), else `dir`.
+std::string ShotFolder(const CTempDir& dir);
+
 // Whether a visible element of the dump shows exactly this text.
 bool Shows(const nlohmann::json& dump, const std::string& text);
 
