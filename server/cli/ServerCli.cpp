@@ -116,6 +116,7 @@ struct CServerCli::ServeOptions {
     size_t hashQueue = CAuthenticator::kDefaultHashQueue;
     size_t maxConnections = 10000;
     bool accessLog = true;
+    std::string tlsCert, tlsKey;
 };
 
 int CServerCli::Run(int argc, char** argv)
@@ -149,6 +150,11 @@ int CServerCli::Run(int argc, char** argv)
         ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
     serve->add_flag("!--no-access-log", o.accessLog, "no line per request on standard error");
+    auto* cert = serve->add_option("--tls-cert", o.tlsCert, "serve HTTPS with this PEM certificate chain")
+                     ->option_text("FILE");
+    auto* key = serve->add_option("--tls-key", o.tlsKey, "the certificate's PEM private key")->option_text("FILE");
+    cert->needs(key);
+    key->needs(cert);
 
     CUserCommands users(context_);
     users.Register(app);
@@ -209,6 +215,10 @@ int CServerCli::Serve(const ServeOptions& o)
         };
     });
     std::string error;
+    if (!o.tlsCert.empty() && !server.EnableTls(o.tlsCert, o.tlsKey, error)) {
+        context_.Error() << error << "\n";
+        return CAdminContext::kFailed;
+    }
     if (!server.Bind(host, port, error)) {
         context_.Error() << error << "\n";
         return CAdminContext::kFailed;
