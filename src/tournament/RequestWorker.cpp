@@ -1,13 +1,17 @@
 #include "tournament/RequestWorker.h"
 
+#include <memory>
 #include <system_error>
 
 #include "platform/clock/Clock.h"
 
 CRequestWorker::CRequestWorker(Request request) : request_(std::move(request))
 {
+    // The pace starts here, not on the new thread: a thread that is slow to start must not let
+    // virtual time run to the limit before its request has even been sent.
+    auto pace = std::make_unique<platform::CRealTimePace>();
     try {
-        thread_ = std::thread(&CRequestWorker::Body, this);
+        thread_ = std::thread(&CRequestWorker::Body, this, std::move(pace));
     } catch (const std::system_error&) {
         // No thread: the request counts as failed, as any transport failure would.
         done_ = true;
@@ -22,11 +26,9 @@ GamePortResult CRequestWorker::Join()
     return result_;
 }
 
-void CRequestWorker::Body()
+void CRequestWorker::Body(std::unique_ptr<platform::CRealTimePace> pace)
 {
-    {
-        platform::CRealTimePace pace;
-        result_ = request_();
-    }
+    result_ = request_();
+    pace.reset();
     done_ = true;
 }
