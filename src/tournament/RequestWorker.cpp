@@ -4,12 +4,17 @@
 
 #include "platform/clock/Clock.h"
 
-CRequestWorker::CRequestWorker(Request request) : request_(std::move(request))
+CRequestWorker::CRequestWorker(Request request)
+    : request_(std::move(request)),
+      // Held from before the thread starts: a worker slow to be scheduled must not let virtual
+      // time run past the request's deadline before the request is even sent.
+      pace_(std::make_unique<platform::CRealTimePace>())
 {
     try {
         thread_ = std::thread(&CRequestWorker::Body, this);
     } catch (const std::system_error&) {
         // No thread: the request counts as failed, as any transport failure would.
+        pace_.reset();
         done_ = true;
     }
 }
@@ -24,9 +29,7 @@ GamePortResult CRequestWorker::Join()
 
 void CRequestWorker::Body()
 {
-    {
-        platform::CRealTimePace pace;
-        result_ = request_();
-    }
+    result_ = request_();
+    pace_.reset();
     done_ = true;
 }
