@@ -25,6 +25,9 @@ namespace {
 
 constexpr uint32_t kRgb = 0x00FFFFFF;
 
+// Steps, tails and row loops go inline into each kernel, so a row of a small blit costs no calls.
+#define QUILLO_STEP [[gnu::always_inline]] inline
+
 // Vector types
 
 struct V128 {
@@ -58,7 +61,7 @@ struct V128 {
 
     // The last 1..3 pixels, from pixel `at` of the row: two, then one.
     template <class Op>
-    static void Tail(uint32_t* d, const uint32_t* s, int at, int n, const Op& op)
+    QUILLO_STEP static void Tail(uint32_t* d, const uint32_t* s, int at, int n, const Op& op)
     {
         if (n >= 2) {
             const Vec sv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + at));
@@ -107,7 +110,7 @@ struct V256 {
 
     // The last 1..7 pixels: four, then two and one.
     template <class Op>
-    static void Tail(uint32_t* d, const uint32_t* s, int at, int n, const Op& op)
+    QUILLO_STEP static void Tail(uint32_t* d, const uint32_t* s, int at, int n, const Op& op)
     {
         if (n >= 4) {
             V128::Store(d + at, op.template Apply<V128>(V128::Load(s + at), V128::Load(d + at), at));
@@ -142,7 +145,7 @@ struct V512 {
 
     // The last 1..15 pixels in one step; masked-off lanes are neither read nor written.
     template <class Op>
-    static void Tail(uint32_t* d, const uint32_t* s, int at, int n, const Op& op)
+    QUILLO_STEP static void Tail(uint32_t* d, const uint32_t* s, int at, int n, const Op& op)
     {
         if (n <= 0) return;
         const __mmask16 lanes = static_cast<__mmask16>((1u << n) - 1);
@@ -155,7 +158,7 @@ struct V512 {
 // Eight lanes whose tail is one masked step, for the mask kernel's groups of eight.
 struct V256Masked : V256 {
     template <class Op>
-    static void Tail(uint32_t* d, const uint32_t* s, int at, int n, const Op& op)
+    QUILLO_STEP static void Tail(uint32_t* d, const uint32_t* s, int at, int n, const Op& op)
     {
         if (n <= 0) return;
         const __mmask8 lanes = static_cast<__mmask8>((1u << n) - 1);
@@ -251,7 +254,7 @@ struct BlendFillOp {
 // Row loops
 
 template <class V, class Op>
-inline void Row(uint32_t* d, const uint32_t* s, int width, const Op& op)
+QUILLO_STEP void Row(uint32_t* d, const uint32_t* s, int width, const Op& op)
 {
     int i = 0;
     for (; i + V::kLanes <= width; i += V::kLanes)
@@ -268,18 +271,27 @@ void Rows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int
 // Groups of eight pixels whose alpha bytes are all 0 are left alone, all 255 copied; the rest
 // blend. The last group of a row may be shorter and is judged on its own bytes only.
 template <class V>
-void MaskRow(uint32_t* d, const uint32_t* s, const uint8_t* alpha, int width)
+QUILLO_STEP void MaskGroup(uint32_t* d, const uint32_t* s, uint64_t bytes, uint64_t opaque, int n)
 {
-    for (int i = 0; i < width; i += 8) {
-        const int n = width - i < 8 ? width - i : 8;
-        const uint64_t opaque = n == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
-        uint64_t bytes = 0;
-        std::memcpy(&bytes, alpha + i, 8);  // the plane has room past the row's end
-        bytes &= opaque;
-        if (bytes == 0) continue;
-        if (bytes == opaque) Row<V>(d + i, s + i, n, CopyOp{});
-        else Row<V>(d + i, s + i, n, MaskOp{bytes});
+    if (bytes == 0) return;
+    if (bytes == opaque) Row<V>(d, s, n, CopyOp{});
+    else Row<V>(d, s, n, MaskOp{bytes});
+}
+
+template <class V>
+QUILLO_STEP void MaskRow(uint32_t* d, const uint32_t* s, const uint8_t* alpha, int width)
+{
+    uint64_t bytes = 0;
+    int i = 0;
+    for (; i + 8 <= width; i += 8) {
+        std::memcpy(&bytes, alpha + i, 8);
+        MaskGroup<V>(d + i, s + i, bytes, ~uint64_t{0}, 8);
     }
+    if (i == width) return;
+    const int n = width - i;
+    const uint64_t opaque = (uint64_t{1} << (8 * n)) - 1;
+    std::memcpy(&bytes, alpha + i, 8);  // the plane has room past the row's end
+    MaskGroup<V>(d + i, s + i, bytes & opaque, opaque, n);
 }
 
 template <class V>
@@ -329,6 +341,8 @@ constexpr BlitKernels MakeKernels(SimdLevel level)
 {
     return {level, &CopyRows<V>, &KeyRows<V>, &BlendRows<V>, &KeyBlendRows<V>, &MaskRows<VMask>, &FillRows<V>, &BlendFillRows<V>};
 }
+
+#undef QUILLO_STEP
 
 }  // namespace
 }  // namespace gfx
