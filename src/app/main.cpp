@@ -17,12 +17,14 @@
 #include "platform/audio/Audio.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/VirtualClock.h"
+#include "platform/gfx/ImageDecoder.h"
 #include "platform/presenter/HeadlessPresenter.h"
 #include "platform/presenter/WindowPresenter.h"
 #include "platform/store/Store.h"
 #include "platform/store/StorePath.h"
 #include "platform/sys/LocalTime.h"
 #include "platform/sys/ResourceDir.h"
+#include "screens/MainMenuScreen.h"
 #include "sound/SoundService.h"
 
 namespace {
@@ -73,6 +75,21 @@ bool AttachScript(const CommandLine& cmd, RunParts& run)
     std::string error;
     if (run.driver->OpenFile(cmd.script, error)) return true;
     std::fprintf(stderr, "quillo: %s\n", error.c_str());
+    return false;
+}
+
+// A folder without the main menu's picture would start into a screen without buttons: the
+// start fails instead, with the file and the reason.
+bool MenuPictureLoads(CPresenter& presenter)
+{
+    const std::string path = platform::ResourcePath(CMainMenuScreen::kPicture, CMainMenuScreen::kPictureType);
+    gfx::DecodedImage image;
+    std::string why;
+    if (gfx::DecodeImage(path, image, &why) >= 0) return true;
+    const std::string text = "The resource folder " + platform::ResourceDir() + " lacks the main menu's picture: " +
+                             path + " (" + why + ").";
+    std::fprintf(stderr, "quillo: %s\n", text.c_str());
+    presenter.ShowError(text);
     return false;
 }
 
@@ -134,6 +151,7 @@ int main(int argc, char** argv)
 
     RunParts run;
     ChoosePresenter(cmd, run);
+    if (!MenuPictureLoads(*run.presenter)) return 1;
     if (!AttachScript(cmd, run)) return 2;
     OpenServices(cmd, storePath);
     const int status = RunGame(cmd, run, storePath);

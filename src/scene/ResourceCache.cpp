@@ -3,6 +3,8 @@
 #include "core/PtrVector.h"
 #include "platform/gfx/BitmapFont.h"
 #include "platform/gfx/Surface.h"
+#include "platform/sys/ResourceDir.h"
+#include "platform/sys/ResourceFailure.h"
 #include "sound/MusicModule.h"
 #include "sound/SoundEffect.h"
 
@@ -67,7 +69,9 @@ CBitmapFont* LoadFont(int id, const char16_t* type)
     auto* font = new CBitmapFont;
     font->CreateSurface(id, type);
     SetColorKeyFromPixel(font, 0, 4);
-    font->CreateFont();
+    // A picture that did not load is said already; one that did but holds no strip is said here.
+    if (font->CreateFont() < 0 && !font->IsEmpty())
+        platform::ReportResourceFailure(platform::ResourcePath(id, type), "it is not a font strip");
     // Characters beyond ASCII come from the strip's extension beside it, when there is one.
     font->LoadExtension(id);
     C().fonts.Append(ResourceRecord{id, type, font});

@@ -4,6 +4,7 @@
 // screens and elements only borrow. Lookup is by id alone (ids are unique across types).
 //
 // A picture or font whose resource is missing is still cached and returned; it draws nothing.
+// Every resource that cannot be loaded is said once on stderr with its file.
 // Screen-code thread only; no lock.
 #include <cstdint>
 

@@ -25,7 +25,7 @@ void StopMenuMusic()
 
 void CMainMenuScreen::Create()
 {
-    AddImageFromResource(144, u"JPEG", 0, 0, 1, 0, 0, -1, -1, false);
+    AddImageFromResource(kPicture, kPictureType, 0, 0, 1, 0, 0, -1, -1, false);
     startButton = AddButton(109, 59, 107, 22, kStartCommand);
     scoresButton = AddButton(102, 83, 120, 22, kScoresCommand);
     helpButton = AddButton(142, 106, 44, 22, kHelpCommand);

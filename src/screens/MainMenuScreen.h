@@ -21,6 +21,11 @@ public:
     static constexpr int32_t kTournamentsCommand = 104;
     static constexpr int32_t kExitCommand = 106;
 
+    // The painted menu: its items and buttons are in the picture, so without it the menu is a
+    // black screen nobody can use.
+    static constexpr int kPicture = 144;
+    static constexpr const char16_t* kPictureType = u"JPEG";
+
     CMainMenuScreen() : CScreen(kId) {}
 
     void Create() override;

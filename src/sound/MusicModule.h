@@ -1,7 +1,8 @@
 #pragma once
-// CMusicModule: one piece of music loaded from a PTMOD resource (a ProTracker module). A
-// missing or unreadable resource, or one loaded while the sound service is closed, gives a
-// module without data, which plays nothing.
+// CMusicModule: one piece of music loaded from a PTMOD resource (a four-channel "M.K."
+// ProTracker module). A missing, unreadable or cut-short resource, or one loaded while the sound
+// service is closed, gives a module without data, which plays nothing; a file that fails is said
+// once on stderr.
 //
 // Created with a count of 0 by the music cache, which holds the reference. Destroying it stops
 // the music. Screen-code thread only.

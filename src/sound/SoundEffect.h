@@ -1,8 +1,8 @@
 #pragma once
 // CSoundEffect: one effect loaded from a WAVE resource (a RIFF WAVE file: "fmt " chunk first,
 // mono, 8- or 16-bit PCM or 4-bit Microsoft ADPCM). A resource that is missing or breaks these
-// rules, or one loaded while the sound service is closed, gives an effect without a sample,
-// which plays nothing.
+// rules (its data chunk whole), or one loaded while the sound service is closed, gives an effect
+// without a sample, which plays nothing; a file that fails is said once on stderr.
 //
 // Created with a count of 0 by the effect cache, which holds the reference. Destroying any
 // effect stops every playing effect, not only this one. Screen-code thread only.

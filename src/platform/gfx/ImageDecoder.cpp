@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 
@@ -14,15 +15,24 @@
 namespace gfx {
 namespace {
 
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
+// False with the reason when the file cannot be read whole.
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& why)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
+    if (!in) {
+        why = std::strerror(errno);
+        return false;
+    }
     const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > kMaxFileBytes) return false;
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxFileBytes) {
+        why = size < 0 ? "it cannot be read" : "it is larger than 16 MiB";
+        return false;
+    }
     bytes.resize(static_cast<size_t>(size));
     in.seekg(0);
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
+    if (in.read(reinterpret_cast<char*>(bytes.data()), size)) return true;
+    why = "it cannot be read";
+    return false;
 }
 
 int32_t CopyPixels(SDL_Surface* rgb, DecodedImage& image)
@@ -63,25 +73,37 @@ bool AcceptedPictureSize(int width, int height)
            int64_t{width} * height <= kMaxPixels;
 }
 
-int32_t DecodeImage(const std::string& path, DecodedImage& image)
+int32_t DecodeImage(const std::string& path, DecodedImage& image, std::string* why)
 {
     image = {};
     std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes)) return kFail;
-    return DecodeImageData(bytes.data(), bytes.size(), image);
+    std::string reason;
+    if (!ReadFileBytes(path, bytes, reason)) {
+        if (why) *why = reason;
+        return kFail;
+    }
+    return DecodeImageData(bytes.data(), bytes.size(), image, why);
 }
 
-int32_t DecodeImageData(const uint8_t* data, size_t size, DecodedImage& image)
+int32_t DecodeImageData(const uint8_t* data, size_t size, DecodedImage& image, std::string* why)
 {
     image = {};
     PictureFormat format = PictureFormat::kGif;
     int width = 0, height = 0;
-    if (size > kMaxFileBytes || !ReadPictureSize(data, size, format, width, height) ||
-        !AcceptedPictureSize(width, height))
+    const char* reason = nullptr;
+    if (size > kMaxFileBytes) reason = "it is larger than 16 MiB";
+    else if (!ReadPictureSize(data, size, format, width, height)) reason = "it is not a GIF or JPEG picture";
+    else if (!AcceptedPictureSize(width, height)) reason = "its size is outside the limits";
+    if (reason) {
+        if (why) *why = reason;
         return kFail;
+    }
     const int32_t status =
         format == PictureFormat::kGif ? DecodeGif(data, size, image) : DecodeJpeg(data, size, image);
-    if (status != kOk) image = {};
+    if (status != kOk) {
+        image = {};
+        if (why) *why = format == PictureFormat::kGif ? "its GIF data is damaged" : "its JPEG data is damaged";
+    }
     return status;
 }
 

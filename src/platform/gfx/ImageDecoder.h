@@ -29,9 +29,10 @@ struct DecodedImage {
 };
 
 // Decodes the file at path. On failure (missing, unreadable, not a picture, too large) answers a
-// negative status and leaves image empty.
-int32_t DecodeImage(const std::string& path, DecodedImage& image);
+// negative status, leaves image empty and, when why is given, puts the reason there in a few
+// words.
+int32_t DecodeImage(const std::string& path, DecodedImage& image, std::string* why = nullptr);
 // The same for a picture file's bytes in memory.
-int32_t DecodeImageData(const uint8_t* data, size_t size, DecodedImage& image);
+int32_t DecodeImageData(const uint8_t* data, size_t size, DecodedImage& image, std::string* why = nullptr);
 
 }  // namespace gfx

@@ -10,6 +10,7 @@
 #include "platform/gfx/BuiltinFont.h"
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/sys/ResourceDir.h"
+#include "platform/sys/ResourceFailure.h"
 
 using gfx::kInvalidArgs;
 using gfx::kOk;
@@ -43,7 +44,10 @@ int32_t CSurface::CreateSurface(int id, const char16_t* type)
     Reset();
     const std::string path = platform::ResourcePath(id, type);
     if (path.empty()) return kInvalidArgs;
-    return LoadFile(path);
+    std::string why;
+    const int32_t status = LoadFile(path, &why);
+    if (status < 0) platform::ReportResourceFailure(path, why);
+    return status;
 }
 
 uint32_t* CSurface::Allocate(size_t count)
@@ -66,11 +70,11 @@ int32_t CSurface::CreateSurface(uint32_t /*flags*/, int width, int height)
     return kOk;
 }
 
-int32_t CSurface::LoadFile(const std::string& path)
+int32_t CSurface::LoadFile(const std::string& path, std::string* why)
 {
     Reset();
     gfx::DecodedImage image;
-    const int32_t status = gfx::DecodeImage(path, image);
+    const int32_t status = gfx::DecodeImage(path, image, why);
     if (status < 0) return status;
     pixels_ = Allocate(image.pixels.size());
     std::copy(image.pixels.begin(), image.pixels.end(), pixels_);

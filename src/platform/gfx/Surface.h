@@ -24,12 +24,14 @@ public:
     CSurface& operator=(const CSurface&) = delete;
 
     // Loads picture resource `id` of type u"GIF" or u"JPEG" from the resource folder. A missing or
-    // undecodable file leaves the surface empty and answers a failure.
+    // undecodable file leaves the surface empty, is said on stderr (once per file) and answers a
+    // failure.
     int32_t CreateSurface(int id, const char16_t* type);
     // A blank width x height surface, filled with black. Sizes below 1 give an empty surface.
     int32_t CreateSurface(uint32_t flags, int width, int height);
-    // Decodes an image file by path (what CreateSurface(id, type) uses).
-    int32_t LoadFile(const std::string& path);
+    // Decodes an image file by path (what CreateSurface(id, type) uses); why, when given, gets
+    // the reason of a failure.
+    int32_t LoadFile(const std::string& path, std::string* why = nullptr);
     // Uses a caller-owned XRGB8888 buffer (pitch in pixels) without copying it.
     void Attach(uint32_t* pixels, int width, int height, int pitch);
 
