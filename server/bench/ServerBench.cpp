@@ -61,6 +61,7 @@ bool Fill(const std::string& url, std::string& error)
     // One hash for all: the bench measures requests, not account creation.
     const std::string hash = CPasswordHash::Hash("bench-password");
     TourRow tour{0, "Bench Cup", std::time(nullptr) - 3600, 30, 1, 10};
+    tour.verified = false;  // the bench's logs are timings alone
     if (!txn || txn->AddTour(tour) != DbStatus::Ok) return false;
     for (int i = 0; i < kClients; ++i) {
         UserRow u{0, "player" + std::to_string(i), "P" + std::to_string(i), hash, false};
@@ -103,7 +104,8 @@ std::string Body(Command command, int client, int request)
     // A new best each time, so every request writes.
     int score = 2000 + request;
     return body + "setTourGame&tour=" + std::to_string(kTour) + "&score=" + std::to_string(score) +
-           "&log=" + servertest::OneLevelLog(3000, 60) + "&time=" + net::DaysTextOfSeconds(3062) +
+           // Each player's own seed: the same log under two players is refused as a copy.
+           "&log=" + servertest::OneLevelLog(3000, 60, 100 + client) + "&time=" + net::DaysTextOfSeconds(3062) +
            "&productid=16";
 }
 

@@ -12,6 +12,7 @@
 
 #include "auth/Authenticator.h"
 #include "auth/PasswordHash.h"
+#include "cli/ResultCommands.h"
 #include "cli/TourCommands.h"
 #include "cli/UserCommands.h"
 #include "http/AccessLog.h"
@@ -149,6 +150,8 @@ int CServerCli::Run(int argc, char** argv)
     users.Register(app);
     CTourCommands tours(context_);
     tours.Register(app);
+    CResultCommands results(context_);
+    results.Register(app);
 
     try {
         app.parse(argc, argv);
@@ -162,6 +165,7 @@ int CServerCli::Run(int argc, char** argv)
     }
     if (users.Chosen()) return users.Run();
     if (tours.Chosen()) return tours.Run();
+    if (results.Chosen()) return results.Run();
     return Serve(o);
 }
 

@@ -41,6 +41,7 @@ void CTourCommands::Register(CLI::App& app)
     add_->add_option("--seed", seed_, "seed offset (default: random)")
         ->check(CLI::Range(int64_t{0}, int64_t{UINT32_MAX}));
     add_->add_option("--size", size_, "table rows sent to the game")->check(CLI::Range(1, 1000))->capture_default_str();
+    add_->add_flag("--unverified", unverified_, "also accept logs without moves (other clients), bounded only");
     list_ = tour->add_subcommand("list", "List every tournament");
     list_->add_flag("--json", json_, "print JSON for scripts");
     end_ = tour->add_subcommand("end", "End a running tournament now");
@@ -87,6 +88,7 @@ int CTourCommands::Add()
     t.title = title_;
     t.days = days_;
     t.size = size_;
+    t.verified = !unverified_;
     t.seed = seed_ >= 0 ? static_cast<uint32_t>(seed_) : randombytes_random();
     if (!ParseTimeArg(start_, CAdminContext::Now(), t.start)) {
         context_.Error() << "--start wants now, a date and time like 2027-01-15T18:00 or seconds since 1970, not "

@@ -39,6 +39,7 @@ private:
     int days_ = 0;
     int64_t seed_ = -1;
     int size_ = 10;
+    bool unverified_ = false;
     int64_t id_ = 0;
     bool json_ = false;
 };

@@ -2,64 +2,37 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
+#include <vector>
 
+#include "net/GameLogReader.h"
 #include "rules/Board.h"
+#include "rules/GameReplay.h"
 #include "rules/LevelRules.h"
 #include "rules/MoveCode.h"
 #include "store/Database.h"
 
 namespace {
 
-// Walks one level from its start entry; returns the index after its end entry, or 0 when the
-// level is not well formed.
-size_t ReadLevel(const std::vector<net::GameLogEntry>& e, size_t at, int64_t previousEnd)
+bool HasDrops(const std::vector<net::GameLogEntry>& entries)
 {
-    if (at + 2 >= e.size() || e[at].code != rules::kLogLevelStart ||
-        e[at + 1].code != rules::kLogSeed)
-        return 0;
-    int64_t start = e[at].value;
-    if (start < previousEnd) return 0;
-    int64_t paused = 0, pausedAt = -1, last = 0;  // pause times count from the level's start
-    size_t i = at + 2;
-    for (; i < e.size() && e[i].code != rules::kLogLevelEnd; ++i) {
-        if (e[i].code == rules::kLogDrop) continue;
-        int64_t t = e[i].value;
-        bool pause = e[i].code == rules::kLogPause;
-        if ((!pause && e[i].code != rules::kLogResume) || t < last || pause != (pausedAt < 0))
-            return 0;
-        if (pause) pausedAt = t;
-        else paused += t - std::exchange(pausedAt, -1);
-        last = t;
-    }
-    if (i == e.size()) return 0;
-    int64_t length = int64_t{e[i].value} - start;
-    if (length < last) return 0;
-    if (pausedAt >= 0) paused += length - pausedAt;  // ended while paused
-    if (length > rules::kLevelSeconds + paused + CResultCheck::kLevelSlackSeconds) return 0;
-    return i + 1;
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const net::GameLogEntry& e) { return e.code == rules::kLogDrop; });
+}
+
+// The score a log proves, or none; `lastEnd` is its game's end (seconds since the start).
+bool ProvenScore(const std::vector<net::GameLogEntry>& entries, uint32_t score, const TourRow& tour,
+                 int64_t& lastEnd)
+{
+    const bool drops = HasDrops(entries);
+    if (tour.verified && !drops) return false;
+    rules::CGameReplay replay(tour.seed, drops ? rules::CGameReplay::Mode::Drops
+                                               : rules::CGameReplay::Mode::TimingsOnly);
+    if (!replay.Run(entries)) return false;
+    lastEnd = replay.LastEnd();
+    return drops ? replay.Score() == score : score <= CResultCheck::MaxScore(replay.Levels());
 }
 
 }  // namespace
-
-bool CResultCheck::LevelsInOrder(const std::vector<net::GameLogEntry>& entries, int32_t& levels,
-                                 int64_t& lastEnd)
-{
-    levels = 0;
-    lastEnd = -kEndSlackSeconds;  // the first level may start a moment before the tournament
-    for (size_t at = 0; at < entries.size(); ++levels) {
-        // The pause button works between levels too; such a pause holds no level clock.
-        while (at < entries.size() && (entries[at].code == rules::kLogPause ||
-                                       entries[at].code == rules::kLogResume))
-            ++at;
-        if (at == entries.size()) break;
-        size_t next = ReadLevel(entries, at, lastEnd);
-        if (next == 0) return false;
-        lastEnd = entries[next - 1].value;
-        at = next;
-    }
-    return levels > 0;
-}
 
 uint64_t CResultCheck::MaxScore(int32_t levels)
 {
@@ -79,14 +52,13 @@ bool CResultCheck::Valid(std::string_view log, uint32_t score, double days, cons
                          int64_t now)
 {
     std::vector<net::GameLogEntry> entries;
-    int32_t levels = 0;
     int64_t lastEnd = 0;
-    if (!net::CGameLogReader::Parse(log, entries) || !LevelsInOrder(entries, levels, lastEnd))
+    if (!net::CGameLogReader::Parse(log, entries) || !ProvenScore(entries, score, tour, lastEnd))
         return false;
     if (!std::isfinite(days) || days < 0) return false;
     double made = days * 86400.0;  // seconds since the tournament's start
     if (std::fabs(made - double(lastEnd)) > double(kEndSlackSeconds)) return false;
     if (made > double(int64_t{tour.days} * 86400 + kEndSlackSeconds)) return false;
     if (double(tour.start) + made > double(now + kClockSkewSeconds)) return false;
-    return score <= MaxScore(levels);
+    return true;
 }

@@ -35,6 +35,8 @@ struct TourRow {
     uint32_t seed = 0;
     int32_t size = 10;  // rows of the table a client receives
     int64_t end = -1;   // when it ends, seconds since 1970; -1: `days` after the start
+    // Results are replayed from their moves; false accepts logs without moves (other clients).
+    bool verified = true;
 
     int64_t End() const { return end >= 0 ? end : start + int64_t{days} * 86400; }
 };
@@ -52,6 +54,15 @@ struct UserSummary {
     std::string alias;
     bool locked = false;
     int64_t results = 0;  // tournaments the user has a result in
+};
+
+// One stored result, for the administrator.
+struct StoredResult {
+    std::string name;  // the player's login name
+    std::string alias;
+    uint32_t score = 0;
+    double days = 0;
+    size_t logBytes = 0;
 };
 
 struct ResultRow {
@@ -99,6 +110,12 @@ public:
     virtual DbStatus ReadTablePage(int64_t tourId, int64_t offset, int32_t limit,
                                    std::vector<TableRow>& out) = 0;
     virtual DbStatus CountResults(int64_t tourId, int64_t& count) = 0;
+    // Ok when another player than `userId` already has exactly this log in the tournament.
+    virtual DbStatus FindLogOfOther(int64_t tourId, int64_t userId, std::string_view log) = 0;
+    // Every result of the tournament, in table order.
+    virtual DbStatus ListResults(int64_t tourId, std::vector<StoredResult>& out) = 0;
+    // Removes the result of the player named `name`, answering what it was in `removed`.
+    virtual DbStatus RemoveResult(int64_t tourId, std::string_view name, StoredResult& removed) = 0;
 };
 
 class CDatabase {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<Migration, 2> kMigrations = {{
+constexpr std::array<Migration, 3> kMigrations = {{
     {1,
      "CREATE TABLE users ("
      "  id @ID@,"
@@ -29,6 +29,8 @@ constexpr std::array<Migration, 2> kMigrations = {{
      "  log TEXT NOT NULL,"
      "  PRIMARY KEY (tour_id, user_id));"
      "CREATE INDEX results_by_rank ON results (tour_id, score DESC, days)"},
+    // Tournaments from before verification keep accepting logs without moves.
+    {3, "ALTER TABLE tournaments ADD COLUMN verified INTEGER NOT NULL DEFAULT 0"},
     // A tournament can be ended before its days are up.
     {4,
      "ALTER TABLE tournaments ADD COLUMN end_time BIGINT NOT NULL DEFAULT 0;"

@@ -12,6 +12,7 @@ TourRow ReadTourRow(const CSqlRow& row)
     t.seed = static_cast<uint32_t>(row.Int(4));
     t.size = static_cast<int32_t>(row.Int(5));
     t.end = row.Int(6);
+    t.verified = row.Int(7) != 0;
     return t;
 }
 
@@ -116,7 +117,8 @@ DbStatus CSqlTransaction::FindAliasOwner(std::string_view alias, std::string& na
 DbStatus CSqlTransaction::AddTour(TourRow& tour)
 {
     const SqlValue params[] = {std::string_view(tour.title), tour.start, int64_t{tour.days},
-                               int64_t{tour.seed}, int64_t{tour.size}, tour.End()};
+                               int64_t{tour.seed}, int64_t{tour.size}, tour.End(),
+                               int64_t{tour.verified ? 1 : 0}};
     return Run(Stmt::AddTour, params, [&](const CSqlRow& row) { tour.id = row.Int(0); });
 }
 
@@ -191,4 +193,38 @@ DbStatus CSqlTransaction::CountResults(int64_t tourId, int64_t& count)
 {
     const SqlValue params[] = {tourId};
     return Count(Stmt::CountResults, params, count);
+}
+
+DbStatus CSqlTransaction::FindLogOfOther(int64_t tourId, int64_t userId, std::string_view log)
+{
+    const SqlValue params[] = {tourId, userId, log};
+    bool found = false;
+    DbStatus s = Run(Stmt::FindLogOfOther, params, [&](const CSqlRow&) { found = true; });
+    if (s != DbStatus::Ok) return s;
+    return found ? DbStatus::Ok : DbStatus::NotFound;
+}
+
+DbStatus CSqlTransaction::ListResults(int64_t tourId, std::vector<StoredResult>& out)
+{
+    out.clear();
+    const SqlValue params[] = {tourId};
+    return Run(Stmt::ListResults, params, [&](const CSqlRow& row) {
+        out.push_back(StoredResult{row.Text(0), row.Text(1), static_cast<uint32_t>(row.Int(2)), row.Real(3),
+                                   static_cast<size_t>(row.Int(4))});
+    });
+}
+
+DbStatus CSqlTransaction::RemoveResult(int64_t tourId, std::string_view name, StoredResult& removed)
+{
+    const SqlValue params[] = {tourId, name};
+    bool found = false;
+    DbStatus s = Run(Stmt::RemoveResult, params, [&](const CSqlRow& row) {
+        removed.name = std::string(name);
+        removed.score = static_cast<uint32_t>(row.Int(0));
+        removed.days = row.Real(1);
+        removed.logBytes = static_cast<size_t>(row.Int(2));
+        found = true;
+    });
+    if (s != DbStatus::Ok) return s;
+    return found ? DbStatus::Ok : DbStatus::NotFound;
 }

@@ -44,6 +44,9 @@ public:
     DbStatus ReadTablePage(int64_t tourId, int64_t offset, int32_t limit,
                            std::vector<TableRow>& out) override;
     DbStatus CountResults(int64_t tourId, int64_t& count) override;
+    DbStatus FindLogOfOther(int64_t tourId, int64_t userId, std::string_view log) override;
+    DbStatus ListResults(int64_t tourId, std::vector<StoredResult>& out) override;
+    DbStatus RemoveResult(int64_t tourId, std::string_view name, StoredResult& removed) override;
 
 protected:
     // Runs a statement that writes; NotFound when it changed no row.

@@ -25,6 +25,9 @@ enum class Stmt {
     ReadTablePage,
     CountResults,
     CountBetter,
+    FindLogOfOther,
+    ListResults,
+    RemoveResult,
     Count
 };
 
@@ -32,11 +35,11 @@ inline constexpr std::array<const char*, static_cast<size_t>(Stmt::Count)> kStat
     "SELECT id, name, alias, pass_hash, locked FROM users WHERE name = $1",
     "INSERT INTO users (name, alias, pass_hash, locked) VALUES ($1, $2, $3, $4) RETURNING id",
     "UPDATE users SET locked = $2 WHERE name = $1",
-    "INSERT INTO tournaments (title, start_time, days, seed, table_size, end_time)"
-    " VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
-    "SELECT id, title, start_time, days, seed, table_size, end_time FROM tournaments WHERE id = $1",
-    "SELECT id, title, start_time, days, seed, table_size, end_time FROM tournaments ORDER BY id",
-    "SELECT id, title, start_time, days, seed, table_size, end_time FROM tournaments"
+    "INSERT INTO tournaments (title, start_time, days, seed, table_size, end_time, verified)"
+    " VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+    "SELECT id, title, start_time, days, seed, table_size, end_time, verified FROM tournaments WHERE id = $1",
+    "SELECT id, title, start_time, days, seed, table_size, end_time, verified FROM tournaments ORDER BY id",
+    "SELECT id, title, start_time, days, seed, table_size, end_time, verified FROM tournaments"
     " WHERE start_time <= $1 AND end_time > $1 ORDER BY id",
     "INSERT INTO results (tour_id, user_id, score, days, log) VALUES ($1, $2, $3, $4, $5)"
     " ON CONFLICT (tour_id, user_id) DO UPDATE"
@@ -58,6 +61,11 @@ inline constexpr std::array<const char*, static_cast<size_t>(Stmt::Count)> kStat
     " WHERE r.tour_id = $1 ORDER BY r.score DESC, r.days, u.alias LIMIT $2 OFFSET $3",
     "SELECT COUNT(*) FROM results WHERE tour_id = $1",
     "SELECT COUNT(*) FROM results WHERE tour_id = $1 AND score > $2",
+    "SELECT 1 FROM results WHERE tour_id = $1 AND user_id <> $2 AND log = $3 LIMIT 1",
+    "SELECT u.name, u.alias, r.score, r.days, LENGTH(r.log) FROM results r JOIN users u ON u.id = r.user_id"
+    " WHERE r.tour_id = $1 ORDER BY r.score DESC, r.days, u.alias",
+    "DELETE FROM results WHERE tour_id = $1 AND user_id = (SELECT id FROM users WHERE name = $2)"
+    " RETURNING score, days, LENGTH(log)",
 };
 
 inline const char* StatementSql(Stmt s) { return kStatementSql[static_cast<size_t>(s)]; }

@@ -27,7 +27,11 @@ TEST(TwoServersPostgres, AgreeOnTheTableAfterConcurrentWrites)
         std::string name = "p" + std::to_string(p);
         ASSERT_EQ(RunAdmin({"--db", db, "user", "add", name, "--alias", "P" + std::to_string(p)}, "pw\n").status, 0);
     }
-    ASSERT_EQ(RunAdmin({"--db", db, "tour", "add", "--title", "Shared", "--days", "5", "--size", "20"}).out, "1\n");
+    // Timings-only logs, one seed per player: a log is one player's alone.
+    ASSERT_EQ(RunAdmin({"--db", db, "tour", "add", "--title", "Shared", "--days", "5", "--size", "20", "--seed", "0",
+                        "--unverified"})
+                  .out,
+              "1\n");
     CServerProcess a(db), b(db);
     ASSERT_TRUE(a.Started() && b.Started());
 
@@ -42,7 +46,7 @@ TEST(TwoServersPostgres, AgreeOnTheTableAfterConcurrentWrites)
             for (int g = 0; g < kGamesEach; ++g) {
                 int score = (g * 7 + p * 3) % kGamesEach * 100 + p;
                 std::string body = "login=p" + std::to_string(p) + "&pass=pw&cmd=setTourGame&tour=1&score=" +
-                                   std::to_string(score) + "&log=" + OneLevelLog(0, 60) +
+                                   std::to_string(score) + "&log=" + OneLevelLog(0, 60, 1000 + p) +
                                    "&time=" + net::DaysTextOfSeconds(60) + "&productid=16";
                 auto r = (g % 2 ? ca : cb).Post("/kevor/kvGamePort.jsp", body, "application/x-www-form-urlencoded");
                 if (!r || r->body != "STATE=OK%") ++failures;

@@ -33,11 +33,12 @@ struct Case {
     bool valid;
 };
 
-TEST(ResultCheck, AcceptsRealGamesAndRefusesImpossibleOnes)
+TEST(ResultCheck, AcceptsTimingsAloneInAnUnverifiedTournamentAndRefusesImpossibleOnes)
 {
     TourRow tour;
     tour.start = kStart;
     tour.days = 30;
+    tour.verified = false;
     const int64_t now = kStart + 2 * kDay;
     const uint32_t oneLevelMax = static_cast<uint32_t>(CResultCheck::MaxScore(1));
     const Case cases[] = {

@@ -42,7 +42,8 @@ protected:
         AddUser("bob", "hunter2", "Bob");
         AddUser("locked", "secret", "Locky", true);
         AddUser("noalias", "secret", "");
-        tour = AddTour("Winter Cup", kNow - kDay * 3 / 2, 30);
+        // Logs of timings alone: the table and answer cases need no replayed moves.
+        tour = AddTour("Winter Cup", kNow - kDay * 3 / 2, 30, 777, 10, false);
         NewHandler();
     }
 
@@ -170,9 +171,9 @@ TEST_P(GamePortTest, TheTableKeepsEachPlayersBestFirst)
 
 TEST_P(GamePortTest, TheTableIsCutToTheTournamentSize)
 {
-    int64_t small = AddTour("Small", kNow - kDay, 3, 1, 1);
+    int64_t small = AddTour("Small", kNow - kDay, 3, 1, 1, false);
     tour = small;
-    ASSERT_EQ(SendGame(Credentials("alice", "secret"), 100, 3600).body, "STATE=OK%");
+    ASSERT_EQ(SendGame(Credentials("alice", "secret"), 100, 3601).body, "STATE=OK%");
     ASSERT_EQ(SendGame(Credentials("bob", "hunter2"), 200, 3600).body, "STATE=OK%");
     EXPECT_EQ(Post(TableBody(Credentials("alice", "secret"), small)).body,
               "Bob# 200# 0.041667 <br>STATE=OK%");

@@ -46,7 +46,7 @@ int64_t CEngineFixture::AddUser(const std::string& name, const std::string& pass
 }
 
 int64_t CEngineFixture::AddTour(const std::string& title, int64_t start, int32_t days,
-                                uint32_t seed, int32_t size)
+                                uint32_t seed, int32_t size, bool verified)
 {
     TourRow t;
     t.title = title;
@@ -54,6 +54,7 @@ int64_t CEngineFixture::AddTour(const std::string& title, int64_t start, int32_t
     t.days = days;
     t.seed = seed;
     t.size = size;
+    t.verified = verified;
     auto txn = db_->Begin(CDatabase::Mode::Write);
     EXPECT_TRUE(txn);
     if (!txn) return 0;

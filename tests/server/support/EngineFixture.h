@@ -27,7 +27,7 @@ protected:
     int64_t AddUser(const std::string& name, const std::string& password, const std::string& alias,
                     bool locked = false);
     int64_t AddTour(const std::string& title, int64_t start, int32_t days, uint32_t seed = 777,
-                    int32_t size = 10);
+                    int32_t size = 10, bool verified = true);
 
     // Records a schema version as a newer server's migration would, past the storage interface.
     bool AddSchemaVersion(int version);
