@@ -73,11 +73,16 @@ nlohmann::json PlayWholeGame(CGameBot& bot, int& levels, nlohmann::json& last)
     return nlohmann::json();
 }
 
-class VerifiedGameTest : public testing::TestWithParam<uint32_t> {};
+struct Case {
+    uint32_t seed;
+    bool pinnedNow;  // --now given; without it the local time starts from the real clock
+};
+
+class VerifiedGameTest : public testing::TestWithParam<Case> {};
 
 TEST_P(VerifiedGameTest, TheReplayedScoreIsTheGamesAndTheServerTakesIt)
 {
-    const uint32_t seed = GetParam();
+    const uint32_t seed = GetParam().seed;
     CTempDir dir;
     const std::string db = "sqlite:" + dir.File("server.sqlite");
     const int64_t now = std::time(nullptr);
@@ -88,7 +93,8 @@ TEST_P(VerifiedGameTest, TheReplayedScoreIsTheGamesAndTheServerTakesIt)
               "1\n");
     CServerProcess server(db);
     ASSERT_TRUE(server.Started());
-    const std::vector<std::string> args = {"--server", server.Url(), "--now", std::to_string(now)};
+    std::vector<std::string> args = {"--server", server.Url()};
+    if (GetParam().pinnedNow) args.insert(args.end(), {"--now", std::to_string(now)});
 
     int64_t shown = -1;
     int levels = 0;
@@ -136,8 +142,11 @@ TEST_P(VerifiedGameTest, TheReplayedScoreIsTheGamesAndTheServerTakesIt)
     EXPECT_EQ(parsed["rows"][0]["score"], recorded);
 }
 
-// Tournament seeds near 0, in the middle and near the top, where level seeds wrap past 2^32.
-INSTANTIATE_TEST_SUITE_P(Seeds, VerifiedGameTest, testing::Values(0u, 777u, 123456789u, 4294960000u));
+// Tournament seeds near 0, in the middle and near the top, where level seeds wrap past 2^32; one
+// game's log times come from the real clock plus the virtual time the game ran.
+INSTANTIATE_TEST_SUITE_P(Seeds, VerifiedGameTest,
+                         testing::Values(Case{0u, true}, Case{777u, false}, Case{123456789u, true},
+                                         Case{4294960000u, true}));
 
 }  // namespace
 #else
