@@ -133,8 +133,10 @@ HttpReply CSite::Index(const HttpRequest& request)
 {
     auto txn = db_.Begin(CDatabase::Mode::Read);
     std::vector<TourView> tours;
-    if (!txn || CStandingsQuery::LoadAll(*txn, tours) != DbStatus::Ok) return DatabaseFailed(false, "site_index");
-    return Cached(Reply(200, CPageRenderer::Index(tours, clock_()), kHtml, "site_index"), request);
+    const int64_t now = clock_();
+    if (!txn || CStandingsQuery::LoadCurrent(*txn, now, CPageRenderer::kRecentlyEnded, tours) != DbStatus::Ok)
+        return DatabaseFailed(false, "site_index");
+    return Cached(Reply(200, CPageRenderer::Index(tours, now), kHtml, "site_index"), request);
 }
 
 HttpReply CSite::Tournament(const HttpRequest& request)

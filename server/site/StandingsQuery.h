@@ -33,6 +33,9 @@ public:
     static DbStatus LoadTour(CDbTransaction& txn, int64_t id, TourView& out);
     // Every tournament, by id.
     static DbStatus LoadAll(CDbTransaction& txn, std::vector<TourView>& out);
+    // What the index shows: every tournament not over at `now`, and the `ended` that ended
+    // last; the others' tables are not read, however many years of them there are.
+    static DbStatus LoadCurrent(CDbTransaction& txn, int64_t now, size_t ended, std::vector<TourView>& out);
     // Rows offset.. of tournament `id`, at most `limit`.
     static DbStatus LoadPage(CDbTransaction& txn, int64_t id, int64_t offset, int32_t limit,
                              TablePage& out);

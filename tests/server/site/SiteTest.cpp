@@ -113,6 +113,20 @@ TEST_P(SiteTest, TheIndexSortsTournamentsByWhatTheyAreDoing)
     EXPECT_EQ(html.find("http"), std::string::npos) << "nothing from elsewhere";
 }
 
+TEST_P(SiteTest, TheIndexShowsOnlyTheLatestEnded)
+{
+    std::vector<int64_t> ended;
+    for (int i = 0; i < 13; ++i) ended.push_back(AddTour("Old " + std::to_string(i), kNow - (100 - i) * 86400, 3));
+    int64_t running = AddTour("Now", kNow - 10, 3);
+    const std::string html = Get("/").body;
+    EXPECT_NE(html.find("id=\"t" + std::to_string(running) + "\""), std::string::npos);
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(html.find("id=\"t" + std::to_string(ended[i]) + "\"") != std::string::npos, i >= 3) << i;
+    // Latest end first.
+    EXPECT_LT(html.find(">Old 12<"), html.find(">Old 3<"));
+    EXPECT_EQ(nlohmann::json::parse(Get("/api/tournaments").body)["tournaments"].size(), 14u);
+}
+
 TEST_P(SiteTest, ATablePagesWithTiesRankedAlike)
 {
     int64_t tour = AddTour("Big", kNow - 86400, 30);
