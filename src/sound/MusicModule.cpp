@@ -52,7 +52,7 @@ CMusicModule::CMusicModule(uint32_t resourceId, const char16_t* resourceType)
     } else if ((why = ModuleProblem({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()})).empty()) {
         module_ = audio::Current().LoadModule(path);
         if (module_) return;
-        why = "the module player cannot read it";
+        why = "the module player cannot read it, or it plays for more than ten minutes";
     }
     platform::ReportResourceFailure(path, why);
 }

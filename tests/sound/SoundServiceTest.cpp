@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,8 @@ TEST_F(SoundServiceTest, OnlyMonoPcmWavesGiveASample)
     listFirst.insert(listFirst.begin() + 12, {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'});
     Bytes truncated = WaveFile(1, 1, 16, pcm16);
     truncated.resize(30);
+    Bytes cutSamples = WaveFile(1, 1, 16, pcm16);
+    cutSamples.resize(cutSamples.size() - 100);
     const Case cases[] = {
         {"mono 16-bit", WaveFile(1, 1, 16, pcm16), true},
         {"mono 8-bit", WaveFile(1, 1, 8, pcm8), true},
@@ -217,6 +221,7 @@ TEST_F(SoundServiceTest, OnlyMonoPcmWavesGiveASample)
         {"not RIFF", notRiff, false},
         {"fmt not first", listFirst, false},
         {"truncated", truncated, false},
+        {"samples cut short", cutSamples, false},
         {"empty file", Bytes{}, false},
     };
     uint32_t id = 151;
@@ -227,14 +232,43 @@ TEST_F(SoundServiceTest, OnlyMonoPcmWavesGiveASample)
     }
 }
 
-TEST_F(SoundServiceTest, AModuleLoadsAndAnythingElseDoesNot)
+TEST_F(SoundServiceTest, AModuleLoadsAndAnythingElseDoesNotAndIsSaid)
 {
-    resources_.AddModule(150, TinyModule("menu"));
-    resources_.AddModule(149, Bytes(40, 'x'));
-    Held<CMusicModule> good(150, u"PTMOD");
-    Held<CMusicModule> junk(149, u"PTMOD");
-    EXPECT_NE(good.object->Module(), nullptr) << SDL_GetError();
-    EXPECT_EQ(junk.object->Module(), nullptr);
+    Bytes cut = TinyModule("cut");
+    cut.resize(cut.size() - 8);
+    Bytes notMk = TinyModule("flt");
+    std::copy_n("FLT4", 4, notMk.begin() + 1080);
+    // Speed 31 and 32 beats a minute on every one of 128 positions: five and a half hours.
+    Bytes endless = TinyModule("slow");
+    endless[950] = 128;
+    const uint8_t slowest[] = {0x0F, 0x1F, 0, 0, 0x0F, 0x20};
+    std::copy(std::begin(slowest), std::end(slowest), endless.begin() + 1084 + 4 + 2);
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* said;  // after "quillo: cannot load FILE (", or null when it loads
+    };
+    const std::string cutSaid =
+        "it is cut short (" + std::to_string(cut.size()) + " of " + std::to_string(cut.size() + 8) + " bytes))";
+    const Case cases[] = {
+        {"a module", TinyModule("menu"), nullptr},
+        {"junk", Bytes(40, 'x'), "it is cut short)"},
+        {"its last sample cut short", cut, cutSaid.c_str()},
+        {"another tracker's tag", notMk, "it is not a four-channel M.K. module)"},
+        {"a module that plays for hours", endless,
+         "the module player cannot read it, or it plays for more than ten minutes)"},
+    };
+    int id = 201;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resources_.AddModule(id, c.file);
+        testing::internal::CaptureStderr();
+        Held<CMusicModule> music(static_cast<uint32_t>(id), u"PTMOD");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(music.object->Module() != nullptr, c.said == nullptr);
+        const std::string path = platform::ResourcePath(id++, u"PTMOD");
+        EXPECT_EQ(said, c.said ? "quillo: cannot load " + path + " (" + c.said + "\n" : "");
+    }
 }
 
 // Effect channels

@@ -134,13 +134,18 @@ void ApplySettings(bool heard)
     ModPlug_SetSettings(&settings);
 }
 
+// The game's tunes last a minute or two; a damaged module can jump back and play forever.
+constexpr long kMaxModuleSeconds = 600;
+
 // Frames up to the last one that is not silent, rendered once; the module is rewound after.
+// -1 for a module that plays longer than kMaxModuleSeconds.
 long AudibleFrames(ModPlugFile* file)
 {
     const int channels = state.channels;
     std::vector<int16_t> buffer(static_cast<size_t>(4096 * channels));
     long frames = 0, audible = 0;
     for (;;) {
+        if (frames > kMaxModuleSeconds * state.rate) return -1;
         const int bytes = ModPlug_Read(file, buffer.data(), static_cast<int>(buffer.size() * sizeof(int16_t)));
         const int got = bytes / (channels * static_cast<int>(sizeof(int16_t)));
         if (got <= 0) break;
@@ -194,7 +199,7 @@ std::unique_ptr<CAudioModule> CModulePlayer::Load(const std::string& path)
     const long audible = scan ? AudibleFrames(scan) : 0;
     if (scan) ModPlug_Unload(scan);
     ApplySettings(true);
-    ModPlugFile* file = scan ? ModPlug_Load(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
+    ModPlugFile* file = scan && audible >= 0 ? ModPlug_Load(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
     if (!file) return nullptr;
     return std::make_unique<CModPlugModule>(file, audible);
 }

@@ -24,7 +24,8 @@ public:
     // Unhooks and forgets what played.
     static void Detach();
 
-    // The module file read for the attached output; null when detached or not a module.
+    // The module file read for the attached output; null when detached, not a module, or one that
+    // plays for more than ten minutes (a damaged one may never end).
     static std::unique_ptr<CAudioModule> Load(const std::string& path);
     // From its start; one play at a time (a new one replaces what played).
     static void Play(const CAudioModule& module, bool loop);
