@@ -8,9 +8,10 @@
 //
 // Sections: vector types (128, 256, 512 bits), operations, row loops, kernel sets.
 //
-// A row is done in steps of the type's full width, then its tail: AVX-512 in one masked step,
-// the others with the next narrower plain step (8, then 4, 2 and 1 pixels), never a masked
-// load or store where the processor makes those slow. Channels are held in 16-bit lanes, where
+// A row is done in steps of the type's full width, then its tail: AVX-512 in one masked step;
+// the others end a row longer than one step with a whole step overlapping the one before, and
+// do a shorter row with the next narrower plain steps (8, then 4, 2 and 1 pixels), never a
+// masked load or store where the processor makes those slow. Channels are held in 16-bit lanes, where
 // s * a + d * (255 - a) + 128 fits; (t * 257) >> 16 then divides by 255 exactly as BlendPixel.
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,7 @@ constexpr uint32_t kRgb = 0x00FFFFFF;
 struct V128 {
     using Vec = __m128i;
     static constexpr int kLanes = 4;
+    static constexpr bool kMaskedTail = false;
     static Vec Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static void Store(uint32_t* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
     static Vec Set1(uint32_t x) { return _mm_set1_epi32(static_cast<int>(x)); }
@@ -81,6 +83,7 @@ struct V128 {
 struct V256 {
     using Vec = __m256i;
     static constexpr int kLanes = 8;
+    static constexpr bool kMaskedTail = false;
     static Vec Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static void Store(uint32_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static Vec Set1(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
@@ -125,6 +128,7 @@ struct V256 {
 struct V512 {
     using Vec = __m512i;
     static constexpr int kLanes = 16;
+    static constexpr bool kMaskedTail = true;
     static Vec Load(const uint32_t* p) { return _mm512_loadu_si512(p); }
     static void Store(uint32_t* p, Vec v) { _mm512_storeu_si512(p, v); }
     static Vec Set1(uint32_t x) { return _mm512_set1_epi32(static_cast<int>(x)); }
@@ -157,6 +161,7 @@ struct V512 {
 
 // Eight lanes whose tail is one masked step, for the mask kernel's groups of eight.
 struct V256Masked : V256 {
+    static constexpr bool kMaskedTail = true;
     template <class Op>
     QUILLO_STEP static void Tail(uint32_t* d, const uint32_t* s, int at, int n, const Op& op)
     {
@@ -256,6 +261,16 @@ struct BlendFillOp {
 template <class V, class Op>
 QUILLO_STEP void Row(uint32_t* d, const uint32_t* s, int width, const Op& op)
 {
+    if (!V::kMaskedTail && width > V::kLanes && width % V::kLanes != 0) {
+        // A row of more than one step ends in one whole step that overlaps the one before it,
+        // worked out first from the pixels as they were, so the overlap gets the same values.
+        const int last = width - V::kLanes;
+        const auto end = op.template Apply<V>(V::Load(s + last), V::Load(d + last), last);
+        for (int i = 0; i < last; i += V::kLanes)
+            V::Store(d + i, op.template Apply<V>(V::Load(s + i), V::Load(d + i), i));
+        V::Store(d + last, end);
+        return;
+    }
     int i = 0;
     for (; i + V::kLanes <= width; i += V::kLanes)
         V::Store(d + i, op.template Apply<V>(V::Load(s + i), V::Load(d + i), i));
