@@ -1,20 +1,19 @@
 #include "tournament/RequestWorker.h"
 
+#include <memory>
 #include <system_error>
 
 #include "platform/clock/Clock.h"
 
-CRequestWorker::CRequestWorker(Request request)
-    : request_(std::move(request)),
-      // Held from before the thread starts: a worker slow to be scheduled must not let virtual
-      // time run past the request's deadline before the request is even sent.
-      pace_(std::make_unique<platform::CRealTimePace>())
+CRequestWorker::CRequestWorker(Request request) : request_(std::move(request))
 {
+    // The pace starts here, not on the new thread: a thread that is slow to start must not let
+    // virtual time run to the limit before its request has even been sent.
+    auto pace = std::make_unique<platform::CRealTimePace>();
     try {
-        thread_ = std::thread(&CRequestWorker::Body, this);
+        thread_ = std::thread(&CRequestWorker::Body, this, std::move(pace));
     } catch (const std::system_error&) {
         // No thread: the request counts as failed, as any transport failure would.
-        pace_.reset();
         done_ = true;
     }
 }
@@ -27,9 +26,9 @@ GamePortResult CRequestWorker::Join()
     return result_;
 }
 
-void CRequestWorker::Body()
+void CRequestWorker::Body(std::unique_ptr<platform::CRealTimePace> pace)
 {
     result_ = request_();
-    pace_.reset();
+    pace.reset();
     done_ = true;
 }

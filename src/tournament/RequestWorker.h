@@ -1,8 +1,8 @@
 #pragma once
 // CRequestWorker: one request to the tournament server on a thread of its own, so that the
 // thread running screen code can keep presenting frames (and the status message) while it is in
-// flight. A real-time pace on the program's clock is held from construction until the request
-// has run, so a headless run's virtual time never outruns it.
+// flight. The worker holds a real-time pace on the program's clock from its construction until
+// the request has run, so a headless run's virtual time never outruns it.
 //
 // Threads: constructed, polled and joined by one thread (the screen-code thread), which does
 // not touch what the request uses until Join has returned. The request itself may be cancelled
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/clock/Clock.h"
+
 #include "tournament/GamePort.h"
 
 class CRequestWorker {
@@ -31,10 +32,9 @@ public:
     GamePortResult Join();
 
 private:
-    void Body();
+    void Body(std::unique_ptr<platform::CRealTimePace> pace);
 
     Request request_;
-    std::unique_ptr<platform::CRealTimePace> pace_;  // released by the worker when it is done
     GamePortResult result_ = GamePortResult::Failed;
     std::atomic<bool> done_{false};
     std::thread thread_;
