@@ -1,10 +1,8 @@
 #include "server/support/PgCluster.h"
 
-#include <netinet/in.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/wait.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <pqxx/pqxx>
 #include <random>
 
+#include "server/support/FreePort.h"
 #include "support/Process.h"
 
 namespace servertest {
@@ -30,21 +29,6 @@ std::string FindBin()
             return bin;
     }
     return {};
-}
-
-int FreePort()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
 }
 
 std::string RandomHex(size_t bytes)
@@ -106,7 +90,7 @@ bool CPgCluster::Start(std::string& why)
         }
     }
     password_ = RandomHex(16);
-    port_ = FreePort();
+    port_ = FreeLoopbackPort();
     testsupport::WriteTextFile(dir_ + "/pw", password_ + "\n");
     if (geteuid() == 0) {
         const passwd* pg = getpwnam("postgres");
