@@ -223,6 +223,10 @@ TEST(LoadBalancerPostgres, NoAnsweredResultIsLostWhenAServerDiesBehindHaproxy)
                 kThreads * kGamesPerThread, failedBefore, failedAfter, okAfterKill);
     // haproxy carried on: every thread kept sending and got answers after the kill.
     EXPECT_GE(okAfterKill, (kThreads * kGamesPerThread - kAnsweredBeforeKill) / 2);
+    // Only what the kill cut off fails: each client's request in flight, and at most one per
+    // client on a connection haproxy held open to the dead server. A refused connection is
+    // sent to the other server, not answered 503 (without redispatch dozens fail here).
+    EXPECT_LE(failedBefore + failedAfter, 2 * kThreads);
 
     // Each player's stored best is one of their results, at least their best answered OK
     // (higher only by a result stored by the dying server before it could answer).
