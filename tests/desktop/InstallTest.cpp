@@ -205,3 +205,17 @@ TEST_F(Install, AProgramWithoutItsResourcesSaysSoAndStops)
         EXPECT_EQ(r.out, "");
     }
 }
+
+// What the program's code and data hold, debug information aside, names neither the source
+// tree nor the build tree: nothing a distribution ships may point back at where it was built.
+TEST(InstalledProgram, CarriesNoPathOfTheTreesItWasBuiltIn)
+{
+    CTempDir dir;
+    const std::string stripped = dir.File("quillo");
+    const ProcessResult strip = RunProcess({"objcopy", "--strip-debug", QUILLO_BINARY, stripped});
+    ASSERT_EQ(strip.status, 0) << strip.err;
+    const std::string bytes = testsupport::ReadTextFile(stripped);
+    ASSERT_GT(bytes.size(), 100000u);
+    for (const char* tree : {QUILLO_SOURCE_DIR, QUILLO_BUILD_DIR})
+        EXPECT_EQ(bytes.find(tree), std::string::npos) << tree;
+}
