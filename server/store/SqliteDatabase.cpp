@@ -1,5 +1,8 @@
 #include "store/SqliteDatabase.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -117,6 +120,10 @@ CSqliteDatabase::Connection::~Connection()
 
 std::unique_ptr<CSqliteDatabase> CSqliteDatabase::Open(const std::string& path, std::string& error)
 {
+    // The file holds the password hashes: made for its owner alone. SQLite gives the WAL and
+    // the shared-memory file the database file's mode, so they are private too.
+    int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made >= 0) ::close(made);
     std::unique_ptr<CSqliteDatabase> db(new CSqliteDatabase(path));
     // WAL is a property of the file: set once here, on a connection of its own.
     std::unique_ptr<Connection> first = db->Connect(error);
