@@ -11,6 +11,9 @@ namespace testsupport {
 namespace {
 using Board = std::vector<std::string>;  // rows top first, 'o' occupied
 
+// A bot's whole run, under ThreadSanitizer on a loaded two-core machine too (ctest allows 300 s).
+constexpr int kBotTimeoutSeconds = 180;
+
 struct Drop {
     int turns = 0;  // taps on the preview first
     int col = 0;
@@ -73,7 +76,7 @@ std::optional<Drop> Choose(const Board& board, int piece, int rotation, bool see
 }  // namespace
 
 CGameBot::CGameBot(const CTempDir& dir, const std::vector<std::string>& extraArgs)
-    : dir_(dir), child_(BotArgs(dir, extraArgs))
+    : dir_(dir), child_(BotArgs(dir, extraArgs), kBotTimeoutSeconds)
 {
 }
 

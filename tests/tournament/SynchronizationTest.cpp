@@ -211,17 +211,24 @@ TEST_F(SynchronizationTest, AStalledServerIsCancelledAtTheLimitAndTheDialogStays
 {
     setenv("QUILLO_SYNC_TIMEOUT_MS", "2500", 1);
     server_.StallOn("getTourList");
-    const uint32_t start = Now();
+    const uint32_t deadline = Now() + 2500;
+    // Real time of the first frame past the limit.
+    Clock::time_point limitAt{};
+    app_.onPresent = [&](uint32_t now) {
+        if (limitAt == Clock::time_point{} && !platform::TickBefore(now, deadline)) limitAt = Clock::now();
+        Note(now);
+    };
     Synchronize();
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Connecting...", "Sending results...",
                                                     "ERROR: Can't send request!", "ERROR: TimeOUT!"}));
     ASSERT_EQ(shown_.size(), 4u);
-    // From the limit to the failure: the pending request gave up at once. While it was pending
-    // the clock followed real time, so a loaded machine stretches this; the bound only tells
-    // "at once" from a second limit running out.
-    const uint32_t deadline = start + 2500;
+    // From the limit to the failure: the pending request gave up at once. Measured in real time:
+    // once the request has ended, frames and so virtual time run free until the failure is shown,
+    // by as much as the scheduler delays the worker; a second limit running out would take 2.5 s
+    // of real time, as the clock follows real time while a request is pending.
     EXPECT_GE(shown_[2].tick, deadline);
-    EXPECT_LT(shown_[2].tick - deadline, 2000u);
+    ASSERT_NE(limitAt, Clock::time_point{});
+    EXPECT_LT(shown_[2].at - limitAt, std::chrono::milliseconds(1000));
     EXPECT_EQ(shown_[3].tick - shown_[2].tick, 3000u);
     EXPECT_TRUE(screen_->dialogOpen);
     EXPECT_EQ(screen_->passwordBox->text.ToUtf8(), "pw");
