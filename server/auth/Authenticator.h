@@ -34,7 +34,7 @@ class CAuthenticator {
 public:
     // Each argon2id check takes 64 MiB: the pool's size bounds that memory.
     static constexpr size_t kDefaultHashThreads = 4;
-    static constexpr size_t kDefaultHashQueue = 64;
+    static constexpr size_t kDefaultHashQueue = 256;
     static constexpr size_t kMaxDelayed = 10000;
 
     using Done = std::function<void(LoginOutcome, const UserRow&)>;

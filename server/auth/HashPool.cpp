@@ -1,5 +1,8 @@
 #include "auth/HashPool.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 size_t QueuedFor(const std::unordered_map<std::string, std::deque<CHashPool::Job>>& names,
@@ -89,6 +92,8 @@ size_t CHashPool::Queued() const
 
 void CHashPool::Work()
 {
+    // Below the I/O and database threads: a storm of new logins slows itself, not the rest.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     for (;;) {
         Job job;
         {

@@ -116,6 +116,7 @@ struct CServerCli::ServeOptions {
     size_t hashQueue = CAuthenticator::kDefaultHashQueue;
     size_t maxConnections = 10000;
     bool accessLog = true;
+    std::string tlsCert, tlsKey;
 };
 
 int CServerCli::Run(int argc, char** argv)
@@ -124,7 +125,11 @@ int CServerCli::Run(int argc, char** argv)
     CLI::App app{"quillo-server: the Quillo tournament server and its administration"};
     app.require_subcommand(1);
     app.fallthrough();  // --db also after the subcommand
-    app.add_option("--db", context_.db, "sqlite:PATH, postgresql://... or postgres://...")->capture_default_str();
+    // From the environment too, so a PostgreSQL URL (with PGPASSWORD or ~/.pgpass for its
+    // password) need not show on the command line.
+    app.add_option("--db", context_.db, "sqlite:PATH, postgresql://... or postgres://...")
+        ->envname("QUILLO_SERVER_DB")
+        ->capture_default_str();
 
     CLI::App* serve = app.add_subcommand("serve", "Answer the game on HTTP until SIGTERM/SIGINT");
     serve->add_option("--listen", o.listen, "HOST:PORT (port 0: any free port)")->capture_default_str();
@@ -145,6 +150,11 @@ int CServerCli::Run(int argc, char** argv)
         ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
     serve->add_flag("!--no-access-log", o.accessLog, "no line per request on standard error");
+    auto* cert = serve->add_option("--tls-cert", o.tlsCert, "serve HTTPS with this PEM certificate chain")
+                     ->option_text("FILE");
+    auto* key = serve->add_option("--tls-key", o.tlsKey, "the certificate's PEM private key")->option_text("FILE");
+    cert->needs(key);
+    key->needs(cert);
 
     CUserCommands users(context_);
     users.Register(app);
@@ -205,6 +215,10 @@ int CServerCli::Serve(const ServeOptions& o)
         };
     });
     std::string error;
+    if (!o.tlsCert.empty() && !server.EnableTls(o.tlsCert, o.tlsKey, error)) {
+        context_.Error() << error << "\n";
+        return CAdminContext::kFailed;
+    }
     if (!server.Bind(host, port, error)) {
         context_.Error() << error << "\n";
         return CAdminContext::kFailed;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +29,7 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using ErrorCode = boost::system::error_code;
+using TlsStream = asio::ssl::stream<tcp::socket>;
 
 namespace {
 
@@ -52,7 +55,19 @@ HttpReply Refusal(int status, const char* text, std::string reason)
 
 }  // namespace
 
-class CHttpSession;
+// What the server needs of a connection, whatever its stream.
+class CSession {
+public:
+    virtual ~CSession() = default;
+    // The server stops: idle connections end now, requests being read get a short grace.
+    virtual void PostShutdown() = 0;
+    virtual void PostCloseIfIdle() = 0;
+    // When this connection began waiting for its next request; 0 while it is not idle.
+    int64_t IdleSince() const { return idleSince_.load(); }
+
+protected:
+    std::atomic<int64_t> idleSince_{0};
+};
 
 // ---------------------------------------------------------------------------------------------
 // The server's shared state
@@ -67,11 +82,13 @@ public:
     {
     }
 
+    bool EnableTls(const std::string& certFile, const std::string& keyFile, std::string& error);
     bool Bind(const std::string& host, int port, std::string& error, int& bound);
     bool Run();
     void Stop();
     bool Stopping() const { return stopping_.load(); }
     Clock::time_point StopDeadlineForReads() const { return stopAt_ + limits.stopGrace; }
+    void Register(uint64_t id, std::shared_ptr<CSession> session);
     void Unregister(uint64_t id);
     size_t OpenConnections() const;
 
@@ -96,7 +113,8 @@ private:
     std::atomic<bool> stopping_{false};
     Clock::time_point stopAt_;
     mutable std::mutex sessionsMutex_;
-    std::unordered_map<uint64_t, std::weak_ptr<CHttpSession>> sessions_;
+    std::unordered_map<uint64_t, std::weak_ptr<CSession>> sessions_;
+    std::optional<asio::ssl::context> tls_;
     uint64_t nextId_ = 0;
 };
 
@@ -104,32 +122,36 @@ private:
 // One connection. Everything runs on the connection's strand (the socket's executor).
 // ---------------------------------------------------------------------------------------------
 
-class CHttpSession : public std::enable_shared_from_this<CHttpSession> {
+template <class Stream>
+class CHttpSession : public CSession, public std::enable_shared_from_this<CHttpSession<Stream>> {
 public:
-    CHttpSession(CHttpServer::CImpl& server, tcp::socket socket, uint64_t id, std::string address)
-        : server_(server), socket_(std::move(socket)), timer_(socket_.get_executor()), id_(id),
+    static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
+
+    CHttpSession(CHttpServer::CImpl& server, Stream stream, uint64_t id, std::string address)
+        : server_(server), stream_(std::move(stream)), timer_(stream_.get_executor()), id_(id),
           address_(std::move(address))
     {
     }
 
     void Post(void (CHttpSession::*step)())
     {
-        asio::post(socket_.get_executor(), [self = shared_from_this(), step] { (self.get()->*step)(); });
+        asio::post(stream_.get_executor(), [self = Self(), step] { (self.get()->*step)(); });
     }
-    void Start() { WaitForRequest(); }
-    // The server stops: idle connections end now, requests being read get a short grace.
+    void PostShutdown() override { Post(&CHttpSession::Shutdown); }
+    void PostCloseIfIdle() override { Post(&CHttpSession::CloseIfIdle); }
+    void Start();
+
+private:
+    enum class State { Handshake, Idle, Reading, Handling, Writing, Lingering, Closed };
+    using Parser = http::request_parser<http::string_body>;
+
+    std::shared_ptr<CHttpSession> Self() { return this->shared_from_this(); }
+    tcp::socket& Socket() { return beast::get_lowest_layer(stream_); }
     void Shutdown();
     void CloseIfIdle()
     {
         if (state_ == State::Idle) Close();
     }
-    // When this connection began waiting for its next request; 0 while it is not idle.
-    int64_t IdleSince() const { return idleSince_.load(); }
-
-private:
-    enum class State { Idle, Reading, Handling, Writing, Lingering, Closed };
-    using Parser = http::request_parser<http::string_body>;
-
     void WaitForRequest();
     void ReadHeader();
     void OnHeader(const ErrorCode& ec);
@@ -148,12 +170,11 @@ private:
     std::optional<HttpReply> ReadFailure(const ErrorCode& ec) const;
 
     CHttpServer::CImpl& server_;
-    tcp::socket socket_;
+    Stream stream_;
     asio::steady_timer timer_;
     uint64_t id_;
     std::string address_;
-    State state_ = State::Idle;
-    std::atomic<int64_t> idleSince_{0};
+    State state_ = State::Handshake;
     beast::flat_buffer buffer_;
     std::optional<Parser> parser_;
     std::shared_ptr<HttpRequest> request_;
@@ -170,50 +191,71 @@ private:
     std::string command_;
 };
 
-void CHttpSession::Arm(Clock::time_point deadline)
+template <class Stream>
+void CHttpSession<Stream>::Start()
+{
+    if constexpr (kTls) {
+        // The handshake counts against the deadline of the first request.
+        Arm(Clock::now() + server_.limits.requestDeadline);
+        stream_.async_handshake(asio::ssl::stream_base::server, [self = Self()](const ErrorCode& ec) {
+            if (self->state_ != State::Handshake) return;
+            if (ec) return self->Close();
+            self->WaitForRequest();
+        });
+    } else {
+        WaitForRequest();
+    }
+}
+
+template <class Stream>
+void CHttpSession<Stream>::Arm(Clock::time_point deadline)
 {
     deadline_ = deadline;
     timer_.expires_at(deadline);
-    timer_.async_wait([self = shared_from_this(), generation = ++generation_](const ErrorCode& ec) {
+    timer_.async_wait([self = Self(), generation = ++generation_](const ErrorCode& ec) {
         if (!ec) self->OnTimer(generation);
     });
 }
 
-void CHttpSession::Disarm()
+template <class Stream>
+void CHttpSession<Stream>::Disarm()
 {
     ++generation_;
     timer_.cancel();
 }
 
-void CHttpSession::OnTimer(unsigned generation)
+template <class Stream>
+void CHttpSession<Stream>::OnTimer(unsigned generation)
 {
     if (generation != generation_) return;
     switch (state_) {
     case State::Reading:
         // The pending read ends with an error; OnHeader/OnRead answer 408.
         timedOut_ = true;
-        socket_.cancel();
+        Socket().cancel();
         break;
     case State::Handling: break;
-    default: Close();
+    default: Close();  // a handshake, an idle wait or a write that took too long
     }
 }
 
-void CHttpSession::Shutdown()
+template <class Stream>
+void CHttpSession<Stream>::Shutdown()
 {
     if (state_ == State::Idle) Close();
     else if (state_ == State::Reading && server_.StopDeadlineForReads() < deadline_)
         Arm(server_.StopDeadlineForReads());
 }
 
-void CHttpSession::WaitForRequest()
+template <class Stream>
+void CHttpSession<Stream>::WaitForRequest()
 {
     if (server_.Stopping()) return Close();
     state_ = State::Idle;
     idleSince_ = Ticks();
     if (buffer_.size() > 0) return ReadHeader();  // a pipelined request is here already
     Arm(Clock::now() + server_.limits.idleTimeout);
-    socket_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](const ErrorCode& ec, size_t n) {
+    stream_.async_read_some(buffer_.prepare(4096), [self = Self()](const ErrorCode& ec, size_t n) {
         if (self->state_ != State::Idle) return;
         self->buffer_.commit(n);
         if (ec) return self->Close();
@@ -221,7 +263,8 @@ void CHttpSession::WaitForRequest()
     });
 }
 
-void CHttpSession::ReadHeader()
+template <class Stream>
+void CHttpSession<Stream>::ReadHeader()
 {
     state_ = State::Reading;
     idleSince_ = 0;
@@ -232,11 +275,12 @@ void CHttpSession::ReadHeader()
     parser_.emplace();
     parser_->header_limit(static_cast<uint32_t>(server_.limits.maxHeaderBytes));
     parser_->body_limit(server_.limits.maxBody);
-    http::async_read_header(socket_, buffer_, *parser_,
-                            [self = shared_from_this()](const ErrorCode& ec, size_t) { self->OnHeader(ec); });
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = Self()](const ErrorCode& ec, size_t) { self->OnHeader(ec); });
 }
 
-std::optional<HttpReply> CHttpSession::ReadFailure(const ErrorCode& ec) const
+template <class Stream>
+std::optional<HttpReply> CHttpSession<Stream>::ReadFailure(const ErrorCode& ec) const
 {
     if (timedOut_) return Refusal(408, "Request Timeout", "");
     if (ec == http::error::header_limit) return Refusal(431, "Request Header Fields Too Large", "");
@@ -247,7 +291,8 @@ std::optional<HttpReply> CHttpSession::ReadFailure(const ErrorCode& ec) const
     return Refusal(400, "Bad Request", "");
 }
 
-void CHttpSession::OnHeader(const ErrorCode& ec)
+template <class Stream>
+void CHttpSession<Stream>::OnHeader(const ErrorCode& ec)
 {
     if (state_ != State::Reading) return;
     if (ec) {
@@ -259,8 +304,8 @@ void CHttpSession::OnHeader(const ErrorCode& ec)
         return Answer(Refusal(431, "Request Header Fields Too Large", ""));
     if (beast::iequals(header[http::field::expect], "100-continue") && !parser_->is_done()) {
         static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-        asio::async_write(socket_, asio::buffer(kContinue, sizeof kContinue - 1),
-                          [self = shared_from_this()](const ErrorCode& wrote, size_t) {
+        asio::async_write(stream_, asio::buffer(kContinue, sizeof kContinue - 1),
+                          [self = Self()](const ErrorCode& wrote, size_t) {
                               if (self->state_ != State::Reading) return;
                               if (wrote) return self->OnRead(wrote);
                               self->ReadBody();
@@ -270,14 +315,16 @@ void CHttpSession::OnHeader(const ErrorCode& ec)
     ReadBody();
 }
 
-void CHttpSession::ReadBody()
+template <class Stream>
+void CHttpSession<Stream>::ReadBody()
 {
     if (parser_->is_done()) return Dispatch();
-    http::async_read(socket_, buffer_, *parser_,
-                     [self = shared_from_this()](const ErrorCode& ec, size_t) { self->OnRead(ec); });
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = Self()](const ErrorCode& ec, size_t) { self->OnRead(ec); });
 }
 
-void CHttpSession::OnRead(const ErrorCode& ec)
+template <class Stream>
+void CHttpSession<Stream>::OnRead(const ErrorCode& ec)
 {
     if (state_ != State::Reading) return;
     if (!ec) return Dispatch();
@@ -285,7 +332,8 @@ void CHttpSession::OnRead(const ErrorCode& ec)
     Close();
 }
 
-void CHttpSession::Dispatch()
+template <class Stream>
+void CHttpSession<Stream>::Dispatch()
 {
     Disarm();
     state_ = State::Handling;
@@ -312,8 +360,8 @@ void CHttpSession::Dispatch()
         return Answer(std::move(missing));
     }
     command_ = route->path;
-    CRouter::Respond respond = [self = shared_from_this()](HttpReply reply) {
-        asio::post(self->socket_.get_executor(),
+    CRouter::Respond respond = [self = Self()](HttpReply reply) {
+        asio::post(self->stream_.get_executor(),
                    [self, reply = std::move(reply)]() mutable { self->Answer(std::move(reply)); });
     };
     if (route->runs == CRouter::Runs::OnIoThread) return route->handler(*request, std::move(respond));
@@ -321,7 +369,8 @@ void CHttpSession::Dispatch()
         Answer(route->busy);
 }
 
-void CHttpSession::Answer(HttpReply reply)
+template <class Stream>
+void CHttpSession<Stream>::Answer(HttpReply reply)
 {
     if (state_ == State::Closed || state_ == State::Writing || state_ == State::Lingering) return;
     if (state_ == State::Reading) {
@@ -348,11 +397,12 @@ void CHttpSession::Answer(HttpReply reply)
     server_.log.Write(address_, command_, reply.state, reply.status, ms, reply.reason);
     server_.metrics.Record(command_, reply.state, reply.status, ms);
     Arm(Clock::now() + server_.limits.writeTimeout);
-    http::async_write(socket_, response_,
-                      [self = shared_from_this()](const ErrorCode& ec, size_t) { self->OnWritten(ec); });
+    http::async_write(stream_, response_,
+                      [self = Self()](const ErrorCode& ec, size_t) { self->OnWritten(ec); });
 }
 
-void CHttpSession::OnWritten(const ErrorCode& ec)
+template <class Stream>
+void CHttpSession<Stream>::OnWritten(const ErrorCode& ec)
 {
     if (state_ != State::Writing) return;
     request_.reset();
@@ -363,19 +413,21 @@ void CHttpSession::OnWritten(const ErrorCode& ec)
     Linger();
 }
 
-void CHttpSession::Linger()
+template <class Stream>
+void CHttpSession<Stream>::Linger()
 {
     state_ = State::Lingering;
     ErrorCode ignored;
-    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    Socket().shutdown(tcp::socket::shutdown_send, ignored);
     Arm(Clock::now() + kLinger);
     scratch_.resize(16 * 1024);
     Drain();
 }
 
-void CHttpSession::Drain()
+template <class Stream>
+void CHttpSession<Stream>::Drain()
 {
-    socket_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](const ErrorCode& ec, size_t n) {
+    stream_.async_read_some(asio::buffer(scratch_), [self = Self()](const ErrorCode& ec, size_t n) {
         if (self->state_ != State::Lingering) return;
         self->drained_ += n;
         if (ec || self->drained_ > kLingerBytes) return self->Close();
@@ -383,21 +435,49 @@ void CHttpSession::Drain()
     });
 }
 
-void CHttpSession::Close()
+template <class Stream>
+void CHttpSession<Stream>::Close()
 {
     if (state_ == State::Closed) return;
     state_ = State::Closed;
     idleSince_ = 0;
     Disarm();
     ErrorCode ignored;
-    socket_.shutdown(tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
+    Socket().shutdown(tcp::socket::shutdown_both, ignored);
+    Socket().close(ignored);
     server_.Unregister(id_);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Accepting and stopping
 // ---------------------------------------------------------------------------------------------
+
+bool CHttpServer::CImpl::EnableTls(const std::string& certFile, const std::string& keyFile, std::string& error)
+{
+    asio::ssl::context context(asio::ssl::context::tls_server);
+    ErrorCode ec;
+    // TLS 1.2 and later only.
+    context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                            asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                            asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use,
+                        ec);
+    if (!ec) context.use_certificate_chain_file(certFile, ec);
+    if (ec) {
+        error = "cannot use the certificate " + certFile + ": " + ec.message();
+        return false;
+    }
+    context.use_private_key_file(keyFile, asio::ssl::context::pem, ec);
+    if (ec) {
+        error = "cannot use the private key " + keyFile + ": " + ec.message();
+        return false;
+    }
+    if (SSL_CTX_check_private_key(context.native_handle()) != 1) {
+        error = "the private key " + keyFile + " does not belong to the certificate " + certFile;
+        return false;
+    }
+    tls_.emplace(std::move(context));
+    return true;
+}
 
 bool CHttpServer::CImpl::Bind(const std::string& host, int port, std::string& error, int& bound)
 {
@@ -463,12 +543,16 @@ void CHttpServer::CImpl::OnAccept(const ErrorCode& ec, tcp::socket socket)
             std::lock_guard lock(sessionsMutex_);
             id = ++nextId_;
         }
-        auto session = std::make_shared<CHttpSession>(*this, std::move(socket), id, std::move(address));
-        {
-            std::lock_guard lock(sessionsMutex_);
-            sessions_.emplace(id, session);
+        if (tls_) {
+            auto session = std::make_shared<CHttpSession<TlsStream>>(*this, TlsStream(std::move(socket), *tls_), id,
+                                                                      std::move(address));
+            Register(id, session);
+            session->Post(&CHttpSession<TlsStream>::Start);
+        } else {
+            auto session = std::make_shared<CHttpSession<tcp::socket>>(*this, std::move(socket), id, std::move(address));
+            Register(id, session);
+            session->Post(&CHttpSession<tcp::socket>::Start);
         }
-        session->Post(&CHttpSession::Start);
     } else {
         socket.close(ignored);
     }
@@ -477,12 +561,12 @@ void CHttpServer::CImpl::OnAccept(const ErrorCode& ec, tcp::socket socket)
 
 bool CHttpServer::CImpl::MakeRoom()
 {
-    std::shared_ptr<CHttpSession> oldest;
+    std::shared_ptr<CSession> oldest;
     int64_t oldestSince = 0;
     {
         std::lock_guard lock(sessionsMutex_);
         for (auto& [id, weak] : sessions_) {
-            std::shared_ptr<CHttpSession> s = weak.lock();
+            std::shared_ptr<CSession> s = weak.lock();
             int64_t since = s ? s->IdleSince() : 0;
             if (since != 0 && (!oldest || since < oldestSince)) {
                 oldest = std::move(s);
@@ -491,8 +575,14 @@ bool CHttpServer::CImpl::MakeRoom()
         }
     }
     if (!oldest) return false;
-    oldest->Post(&CHttpSession::CloseIfIdle);
+    oldest->PostCloseIfIdle();
     return true;
+}
+
+void CHttpServer::CImpl::Register(uint64_t id, std::shared_ptr<CSession> session)
+{
+    std::lock_guard lock(sessionsMutex_);
+    sessions_.emplace(id, std::move(session));
 }
 
 void CHttpServer::CImpl::Unregister(uint64_t id)
@@ -518,13 +608,13 @@ void CHttpServer::CImpl::BeginStop()
     stopAt_ = Clock::now();
     ErrorCode ignored;
     acceptor_.close(ignored);
-    std::vector<std::shared_ptr<CHttpSession>> open;
+    std::vector<std::shared_ptr<CSession>> open;
     {
         std::lock_guard lock(sessionsMutex_);
         for (auto& [id, weak] : sessions_)
             if (auto s = weak.lock()) open.push_back(std::move(s));
     }
-    for (auto& s : open) s->Post(&CHttpSession::Shutdown);
+    for (auto& s : open) s->PostShutdown();
     WatchStop();
 }
 
@@ -548,6 +638,11 @@ CHttpServer::CHttpServer(const CRouter& router, CWorkPool& work, CServerMetrics&
 }
 
 CHttpServer::~CHttpServer() = default;
+
+bool CHttpServer::EnableTls(const std::string& certFile, const std::string& keyFile, std::string& error)
+{
+    return impl_->EnableTls(certFile, keyFile, error);
+}
 
 bool CHttpServer::Bind(const std::string& host, int port, std::string& error)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// CHttpServer: HTTP/1.1 on Boost.Beast over Boost.Asio. A few I/O threads own every connection
+// CHttpServer: HTTP/1.1 on Boost.Beast over Boost.Asio, plain or over TLS (OpenSSL). A few I/O threads own every connection
 // (keep-alive, any number of requests each); a request is read whole within HttpLimits, then
 // handed to the route CRouter finds. Routes that run on the work pool get a job there, or, when
 // its queue is full, their busy reply at once. Every answer is written to the access log and
@@ -30,6 +30,9 @@ public:
     CHttpServer(const CHttpServer&) = delete;
     CHttpServer& operator=(const CHttpServer&) = delete;
 
+    // Serves HTTPS with the PEM certificate chain and key (TLS 1.2 and later); before Bind.
+    // False with `error` set when either cannot be used.
+    bool EnableTls(const std::string& certFile, const std::string& keyFile, std::string& error);
     // Listens on `host`:`port` (0 picks a free port); false with `error` set when it cannot,
     // for instance when another process listens there already (no port sharing).
     bool Bind(const std::string& host, int port, std::string& error);

@@ -44,6 +44,9 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, std::string& out, s
         ->option_text("DIR")
         ->check(given);
     app.add_option("--server", server, "the tournament server (or QUILLO_SERVER)")->option_text("URL");
+    app.add_option("--ca-file", caFile, "also trust the certificates in FILE (or QUILLO_CA_FILE)")
+        ->option_text("FILE")
+        ->check(given);
     auto* headlessFlag = app.add_flag("--headless", headless, "run without a window, on a virtual clock");
     app.add_option("--script", script, "with --headless: run the commands in FILE, - for stdin")
         ->needs(headlessFlag)

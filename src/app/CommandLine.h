@@ -12,6 +12,7 @@ struct CommandLine {
     std::string store;      // empty: $QUILLO_STORE, else the XDG default
     std::string resources;  // empty: $QUILLO_RESOURCES, else installed, else the source tree
     std::string server;     // empty: $QUILLO_SERVER, else string 302
+    std::string caFile;     // empty: $QUILLO_CA_FILE, else only the system's authorities
     bool headless = false;
     std::string script;     // "-" reads standard input
     static constexpr int64_t kMaxNow = int64_t{1} << 40;

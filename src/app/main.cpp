@@ -22,6 +22,7 @@
 #include "platform/presenter/WindowPresenter.h"
 #include "platform/store/Store.h"
 #include "platform/store/StorePath.h"
+#include "platform/net/HttpTransfer.h"
 #include "platform/sys/LocalTime.h"
 #include "platform/sys/ResourceDir.h"
 #include "screens/MainMenuScreen.h"
@@ -35,6 +36,15 @@ void ApplyServerOverride(const std::string& commandLineValue)
     if (server.empty())
         if (const char* env = std::getenv("QUILLO_SERVER")) server = env;
     if (!server.empty()) SetStringOverride(302, CWString::FromUtf8(server));
+}
+
+// A private server's certificate: --ca-file, else $QUILLO_CA_FILE. Verification stays on.
+void ApplyCaFile(const std::string& commandLineValue)
+{
+    std::string file = commandLineValue;
+    if (file.empty())
+        if (const char* env = std::getenv("QUILLO_CA_FILE")) file = env;
+    platform::CHttpTransfer::SetCaFile(file);
 }
 
 // What a run is made of: a window on the real clock, or a headless presenter on a virtual clock
@@ -101,6 +111,7 @@ void OpenServices(const CommandLine& cmd, const std::string& storePath)
     if (cmd.now) platform::PinLocalTime(*cmd.now);
     else if (cmd.headless) platform::PinLocalTime(static_cast<int64_t>(std::time(nullptr)));
     ApplyServerOverride(cmd.server);
+    ApplyCaFile(cmd.caFile);
     if (std::string message; !platform::OpenStore(storePath, message))
         std::fprintf(stderr, "quillo: %s\n", message.c_str());
     if (cmd.headless) audio::UseNullUnlessDriverNamed();

@@ -93,6 +93,10 @@ TEST(BoundedInputs, CommandLinesWithoutBoundsOrMeaningAreRefused)
 
 TEST(BoundedInputs, AFileSizeLimitFailsWritesInsteadOfKillingTheGame)
 {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's runtime writes a file of its own before main() can ignore the signal.
+    GTEST_SKIP() << "the ThreadSanitizer runtime cannot start under a file-size limit";
+#endif
     {
         SCOPED_TRACE("a new store where no file may grow");
         CTempDir dir;

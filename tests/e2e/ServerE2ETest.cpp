@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/support/ServerProcess.h"
+#include "server/support/TestCertificate.h"
 #include "support/GameBot.h"
 #include "support/SyncBot.h"
 
@@ -65,6 +66,39 @@ TEST(ServerE2E, TheGamePlaysATournamentOnTheRealServer)
     ASSERT_EQ(parsed["rows"].size(), 1u) << table.out;
     EXPECT_EQ(parsed["rows"][0]["alias"], "annie");
     EXPECT_EQ(parsed["rows"][0]["score"], score);
+}
+
+TEST(ServerE2E, TheGameSyncsOverHttpsTrustingAPrivateCertificateOnlyByItsCaFile)
+{
+    CTempDir dir;
+    const std::string db = "sqlite:" + dir.File("server.sqlite");
+    const int64_t now = std::time(nullptr);
+    ASSERT_EQ(RunAdmin({"--db", db, "user", "add", "ann", "--alias", "annie"}, "Quill9Secret\n").status, 0);
+    ASSERT_EQ(RunAdmin({"--db", db, "tour", "add", "--title", "Winter Cup", "--start", std::to_string(now - 3600),
+                        "--days", "30"}).status, 0);
+    const std::string cert = dir.File("cert.pem"), key = dir.File("key.pem");
+    ASSERT_TRUE(servertest::MakeTestCertificate(cert, key));
+    CServerProcess server(db, {"--tls-cert", cert, "--tls-key", key});
+    ASSERT_TRUE(server.Started());
+    const std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/kevor/kvGamePort.jsp";
+
+    for (bool trusted : {false, true}) {
+        std::vector<std::string> args = {"--server", url, "--now", std::to_string(now)};
+        if (trusted) args.insert(args.end(), {"--ca-file", cert});
+        CGameBot bot(dir, args);
+        ASSERT_TRUE(ToTournaments(bot)) << bot.Last();
+        ASSERT_TRUE(FillLoginDialog(bot, "ann", "Quill9Secret")) << bot.Last();
+        nlohmann::json after;
+        const SyncMessages messages = RunSync(bot, after);
+        ASSERT_FALSE(messages.empty());
+        if (trusted) {
+            EXPECT_EQ(messages.back(), "Synchronization has been done!") << testing::PrintToString(messages);
+            EXPECT_EQ(TournamentRows(after).size(), 2u) << after.dump();
+        } else {
+            EXPECT_NE(messages.back(), "Synchronization has been done!") << testing::PrintToString(messages);
+        }
+        ASSERT_TRUE(bot.Cmd("quit"));
+    }
 }
 
 }  // namespace

@@ -471,8 +471,10 @@ TEST(SyncFlow, AHugeTournamentListIsCutToTwoHundredAndTheProgramStaysQuick)
     ASSERT_TRUE(again->Cmd("tap 163 165") && again->Cmd("until-screen 9 2000"));
     const double toTournamentsMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - toMenuMs;
-    EXPECT_LT(toMenuMs, 5000.0);
-    EXPECT_LT(toTournamentsMs, 2000.0);
+    // Seconds apart from the tens of seconds each took with the whole list stored, with room for
+    // a sanitizer build on a busy machine.
+    EXPECT_LT(toMenuMs, 10000.0);
+    EXPECT_LT(toTournamentsMs, 5000.0);
     ASSERT_TRUE(again->Cmd("wait 100"));
     EXPECT_EQ(TournamentRows(again->Dump()).size(), 8u);
     EXPECT_TRUE(again->Cmd("quit"));

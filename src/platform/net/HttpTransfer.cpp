@@ -8,6 +8,12 @@
 
 namespace {
 
+std::string& CaFile()
+{
+    static std::string file;
+    return file;
+}
+
 // How long one wait for network activity may last before the loop looks again; Close wakes the
 // wait at once, so this bounds nothing the player sees.
 constexpr int kPollMs = 1000;
@@ -124,11 +130,15 @@ struct CHttpTransfer::Handles {
                   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled) == CURLE_OK &&
                   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &cancelled) == CURLE_OK;
         if (ok && verb != "POST") ok = curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb.c_str()) == CURLE_OK;
+        // The file's authorities join the system's directory of them (CAPATH stays).
+        if (ok && !CaFile().empty()) ok = curl_easy_setopt(easy, CURLOPT_CAINFO, CaFile().c_str()) == CURLE_OK;
         return ok;
     }
 };
 
 CHttpTransfer::~CHttpTransfer() { Close(); }
+
+void CHttpTransfer::SetCaFile(const std::string& path) { CaFile() = path; }
 
 std::string CHttpTransfer::UserAgent() { return std::string("Quillo/") + QUILLO_VERSION; }
 

@@ -50,6 +50,9 @@ public:
     long Status() const { return status_; }
 
     static std::string UserAgent();
+    // Certificates (PEM) trusted besides the system's, for a private server; empty for none.
+    // Set once at start-up, before any transfer.
+    static void SetCaFile(const std::string& path);
 
 private:
     struct Handles;

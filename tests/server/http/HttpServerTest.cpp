@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "server/support/RawSocket.h"
 #include "server/support/ServerProcess.h"
 #include "support/Process.h"
 
@@ -17,37 +18,9 @@ using namespace servertest;
 
 namespace {
 
-int Connect(int port)
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(s);
-        return -1;
-    }
-    return s;
-}
+int Connect(int port) { return ConnectTo(port); }
 
-void SendAll(int s, const std::string& text) { ASSERT_EQ(send(s, text.data(), text.size(), MSG_NOSIGNAL), ssize_t(text.size())); }
-
-// Everything the peer sends until it closes, waiting at most `seconds`.
-std::string ReadToClose(int s, int seconds)
-{
-    std::string got;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{s, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        char buf[4096];
-        ssize_t n = recv(s, buf, sizeof buf, 0);
-        if (n <= 0) return got;
-        got.append(buf, static_cast<size_t>(n));
-    }
-    return got + "<still open>";
-}
+void Send(int s, const std::string& text) { ASSERT_TRUE(servertest::SendAll(s, text)); }
 
 class HttpServerTest : public testing::Test {
 protected:
@@ -159,11 +132,11 @@ TEST_F(HttpServerTest, SlowClientsAreDroppedAndDoNotHoldOthersUp)
     for (int i = 0; i < 8; ++i) {
         int s = Connect(server->Port());
         ASSERT_GE(s, 0);
-        SendAll(s, "POST /kevor/kvGamePort.jsp HTTP/1.1\r\nHost: x\r\nContent-Len");
+        Send(s, "POST /kevor/kvGamePort.jsp HTTP/1.1\r\nHost: x\r\nContent-Len");
         slow.push_back(s);
     }
     int trickle = Connect(server->Port());
-    SendAll(trickle, "POST /kevor/kvGamePort.jsp HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\nlogin=");
+    Send(trickle, "POST /kevor/kvGamePort.jsp HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\nlogin=");
 
     auto start = std::chrono::steady_clock::now();
     httplib::Client c = Client();
@@ -185,7 +158,7 @@ TEST_F(HttpServerTest, ABodyTrickledInPastItsDeadlineIsRefused)
 {
     int s = Connect(server->Port());
     ASSERT_GE(s, 0);
-    SendAll(s, "POST /kevor/kvGamePort.jsp HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n");
+    Send(s, "POST /kevor/kvGamePort.jsp HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n");
     // One byte a second keeps every read within its time-out; the whole body takes too long.
     auto start = std::chrono::steady_clock::now();
     bool answered = false;
@@ -208,14 +181,14 @@ TEST_F(HttpServerTest, SigtermFinishesTheRequestInFlight)
     const std::string body = "login=alice&pass=secret&cmd=getTourList&productid=16";
     int s = Connect(server->Port());
     ASSERT_GE(s, 0);
-    SendAll(s, "POST /kevor/kvGamePort.jsp HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+    Send(s, "POST /kevor/kvGamePort.jsp HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                    std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, 10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the request is being read
 
     std::thread stop([&] { EXPECT_EQ(server->Stop(), 0); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    SendAll(s, body.substr(10));
+    Send(s, body.substr(10));
     std::string answer = ReadToClose(s, 10);
     close(s);
     stop.join();

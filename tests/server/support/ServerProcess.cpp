@@ -34,7 +34,8 @@ std::string ReadLine(int fd, int ms)
 
 }  // namespace
 
-CServerProcess::CServerProcess(const std::string& dbUrl, const std::vector<std::string>& extra)
+CServerProcess::CServerProcess(const std::string& dbUrl, const std::vector<std::string>& extra,
+                               const std::string& errorFile)
 {
     std::vector<std::string> args = {QUILLO_SERVER_BINARY, "--db", dbUrl, "serve", "--listen", "127.0.0.1:0"};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -46,6 +47,8 @@ CServerProcess::CServerProcess(const std::string& dbUrl, const std::vector<std::
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);

@@ -9,8 +9,10 @@ namespace servertest {
 
 class CServerProcess {
 public:
-    // Starts `quillo-server --db URL serve --listen 127.0.0.1:0 EXTRA...`.
-    CServerProcess(const std::string& dbUrl, const std::vector<std::string>& extra = {});
+    // Starts `quillo-server --db URL serve --listen 127.0.0.1:0 EXTRA...`; its standard error
+    // goes to `errorFile` when one is named (else to the test's).
+    CServerProcess(const std::string& dbUrl, const std::vector<std::string>& extra = {},
+                   const std::string& errorFile = {});
     ~CServerProcess();
     CServerProcess(const CServerProcess&) = delete;
     CServerProcess& operator=(const CServerProcess&) = delete;
