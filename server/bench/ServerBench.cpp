@@ -91,7 +91,7 @@ Setup& SetupFor(Engine engine)
     }
     if (!Fill(s->url, s->error)) return *s;
     s->server = std::make_unique<servertest::CServerProcess>(
-        s->url, std::vector<std::string>{"--threads", std::to_string(kClients)});
+        s->url, std::vector<std::string>{"--threads", std::to_string(kClients), "--no-access-log"});
     if (!s->server->Started()) s->error = "the server did not start";
     return *s;
 }

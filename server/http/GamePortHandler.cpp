@@ -1,6 +1,7 @@
 #include "http/GamePortHandler.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <future>
@@ -70,6 +71,12 @@ bool ReadDays(const std::string* text, double& out)
     char* end = nullptr;
     out = std::strtod(text->c_str(), &end);
     return end == text->c_str() + text->size() && std::isfinite(out) && out >= 0 && out <= 36500;
+}
+
+int64_t SteadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -233,6 +240,7 @@ HttpReply CGamePortHandler::TourGame(const Call& c)
     std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Write);
     if (!txn || txn->SaveBestResult(result) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
         return ServerError("the result could not be stored");
+    tables_.Drop(tour.id);
     return StateReply(net::kStateOk);
 }
 
@@ -240,9 +248,12 @@ HttpReply CGamePortHandler::TourTable(const Call& c)
 {
     int64_t tourId = 0;
     if (!ReadInteger(c.form.Find(net::kTourParam), 0, INT32_MAX, tourId)) return BadRequest();
+    TourRow tour;
+    std::string answer;
+    const int64_t nowMs = SteadyMs();
+    if (tables_.Find(tourId, nowMs, tour, answer) && tour.start <= c.now) return OkReply(std::move(answer));
     std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Read);
     if (!txn) return ServerError("no database connection");
-    TourRow tour;
     std::vector<TableRow> rows;
     if (auto early = FindBegunTour(*txn, tourId, c.now, tour)) return *early;
     if (txn->ReadTable(tour.id, tour.size, rows) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
@@ -251,5 +262,6 @@ HttpReply CGamePortHandler::TourTable(const Call& c)
     for (const TableRow& row : rows)
         reply.AddRecord({row.alias, std::to_string(row.score), Days(row.days)});
     reply.AddField(net::kStateKey, net::kStateOk);
+    tables_.Store(tour, reply.Text(), nowMs);
     return OkReply(reply.Text());
 }

@@ -17,6 +17,7 @@
 #include "auth/Authenticator.h"
 #include "http/FormRequest.h"
 #include "http/HttpReply.h"
+#include "http/TableCache.h"
 #include "http/WorkPool.h"
 #include "store/Database.h"
 
@@ -55,4 +56,5 @@ private:
     CAuthenticator& auth_;
     CWorkPool& work_;
     Clock clock_;
+    CTableCache tables_;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <set>
 
 #include "store/Migrations.h"
@@ -47,7 +48,8 @@ public:
     }
     ~CSqliteTransaction() override
     {
-        if (!done_) sqlite3_exec(connection_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        std::string ignored;
+        if (!done_) connection_->Run(CSqliteDatabase::Control::Rollback, ignored);
         owner_.Release(std::move(connection_));
     }
 
@@ -55,7 +57,7 @@ public:
     {
         if (done_) return DbStatus::Failed;
         std::string error;
-        done_ = Exec(connection_->db, "COMMIT", error);
+        done_ = connection_->Run(CSqliteDatabase::Control::Commit, error);
         return done_ ? DbStatus::Ok : DbStatus::Failed;
     }
 
@@ -115,11 +117,31 @@ private:
 CSqliteDatabase::Connection::~Connection()
 {
     for (sqlite3_stmt* s : stmts) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : control) sqlite3_finalize(s);
     sqlite3_close(db);
+}
+
+bool CSqliteDatabase::Connection::Run(Control which, std::string& error)
+{
+    static constexpr const char* kSql[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    sqlite3_stmt*& stmt = control[static_cast<size_t>(which)];
+    if (!stmt && sqlite3_prepare_v3(db, kSql[static_cast<size_t>(which)], -1, SQLITE_PREPARE_PERSISTENT, &stmt,
+                                    nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) error = sqlite3_errmsg(db);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE;
 }
 
 std::unique_ptr<CSqliteDatabase> CSqliteDatabase::Open(const std::string& path, std::string& error)
 {
+    // Memory statistics take a global mutex on every allocation; nothing here reads them. It
+    // must be set before SQLite initialises, which the first open does.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     // The file holds the password hashes: made for its owner alone. SQLite gives the WAL and
     // the shared-memory file the database file's mode, so they are private too.
     int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -196,7 +218,7 @@ std::unique_ptr<CDbTransaction> CSqliteDatabase::Begin(Mode mode)
     std::unique_lock<std::mutex> writing;
     if (mode == Mode::Write) writing = std::unique_lock(writer_);
     std::string error;
-    if (!Exec(c->db, mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN", error)) {
+    if (!c->Run(mode == Mode::Write ? Control::BeginImmediate : Control::Begin, error)) {
         Release(std::move(c));
         return nullptr;
     }

@@ -19,9 +19,16 @@ class CSqliteDatabase : public CDatabase {
 public:
     static constexpr size_t kMaxConnections = 128;
 
+    // How a transaction begins and ends, prepared once per connection: parsing them again for
+    // every request costs more than many of the requests' own statements.
+    enum class Control { Begin, BeginImmediate, Commit, Rollback, Count };
+
     struct Connection {
         sqlite3* db = nullptr;
         std::array<sqlite3_stmt*, static_cast<size_t>(Stmt::Count)> stmts{};
+        std::array<sqlite3_stmt*, static_cast<size_t>(Control::Count)> control{};
+        // Runs one of the control statements; false with the engine's reason in `error`.
+        bool Run(Control which, std::string& error);
         ~Connection();
     };
 

@@ -91,6 +91,7 @@ protected:
 TEST_F(HostileClientTest, EndlessHeaderLinesAreCutOffAndMemoryStaysSmall)
 {
     Start();
+    const long before = ResidentKiB(server->Pid());
     const std::string line = "X-Filler: " + std::string(90, 'a') + "\r\n";
     std::atomic<int> cut{0};
     std::vector<std::thread> clients;
@@ -110,7 +111,13 @@ TEST_F(HostileClientTest, EndlessHeaderLinesAreCutOffAndMemoryStaysSmall)
         });
     for (std::thread& t : clients) t.join();
     EXPECT_EQ(cut, 16);
-    EXPECT_LT(ResidentKiB(server->Pid()), 100 * 1024);
+    // What the flood added stays small in every build; the whole process is under 100 MB
+    // where no sanitizer's shadow memory counts in.
+    const long after = ResidentKiB(server->Pid());
+    EXPECT_LT(after - before, 50 * 1024);
+    if (TimingBuild()) {
+        EXPECT_LT(after, 100 * 1024);
+    }
     httplib::Client c = Client();
     EXPECT_TRUE(Sync(c));  // and it still serves
     EXPECT_NE(testsupport::ReadTextFile(errors).find(" 431 "), std::string::npos);
