@@ -71,8 +71,10 @@ protected:
         return rows;
     }
 
-    CAuthenticator auth;
+    // Declared before the authenticator, so its hash threads, which hand logins on to the work
+    // pool, are stopped before the pool goes.
     CWorkPool work{4, 64};
+    CAuthenticator auth;
     std::unique_ptr<CGamePortHandler> handler;
     int64_t tour = 0, other = 0;
     RulesGamePlan plan;
