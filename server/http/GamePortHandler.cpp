@@ -219,23 +219,20 @@ HttpReply CGamePortHandler::TourGame(const Call& c)
         !ReadDays(c.form.Find(net::kTimeParam), days) || !log || log->size() > net::CGameLogReader::kMaxText)
         return BadRequest();
     TourRow tour;
+    DbStatus copied = DbStatus::Failed;
     {
-        // Everything but the write itself happens outside the writer's lock.
+        // Everything but the write itself happens outside the writer's lock, in one read.
         std::unique_ptr<CDbTransaction> read = db_.Begin(CDatabase::Mode::Read);
         if (!read) return ServerError("no database connection");
         if (auto early = FindBegunTour(*read, tourId, c.now, tour)) return *early;
+        // A game is played once: the same log under a second name is a copy.
+        copied = read->FindLogOfOther(tour.id, c.user.id, *log);
     }
     if (c.now >= tour.End()) return StateReply(net::kStateExpired);
     if (!CResultCheck::Valid(*log, static_cast<uint32_t>(score), days, tour, c.now))
         return StateReply(net::kStateGameInvalid);
-    {
-        // A game is played once: the same log under a second name is a copy.
-        std::unique_ptr<CDbTransaction> read = db_.Begin(CDatabase::Mode::Read);
-        if (!read) return ServerError("no database connection");
-        const DbStatus copied = read->FindLogOfOther(tour.id, c.user.id, *log);
-        if (copied == DbStatus::Ok) return StateReply(net::kStateGameInvalid);
-        if (copied != DbStatus::NotFound) return ServerError("the results could not be read");
-    }
+    if (copied == DbStatus::Ok) return StateReply(net::kStateGameInvalid);
+    if (copied != DbStatus::NotFound) return ServerError("the results could not be read");
     ResultRow result{tour.id, c.user.id, static_cast<uint32_t>(score), days, *log};
     std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Write);
     if (!txn || txn->SaveBestResult(result) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)

@@ -84,7 +84,9 @@ DbStatus CSqlTransaction::SetPassword(std::string_view name, std::string_view pa
 DbStatus CSqlTransaction::SetAlias(std::string_view name, std::string_view alias)
 {
     const SqlValue params[] = {name, alias};
-    return Change(Stmt::SetAlias, params);
+    DbStatus s = Change(Stmt::SetAlias, params);
+    // Results carry their player's alias for the table's order.
+    return s == DbStatus::Ok ? Run(Stmt::SetResultAlias, params, {}) : s;
 }
 
 DbStatus CSqlTransaction::RemoveUser(std::string_view name, int64_t& results)
