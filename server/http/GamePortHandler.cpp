@@ -237,7 +237,7 @@ HttpReply CGamePortHandler::TourGame(const Call& c)
         if (copied != DbStatus::NotFound) return ServerError("the results could not be read");
     }
     ResultRow result{tour.id, c.user.id, static_cast<uint32_t>(score), days, *log};
-    std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Write);
+    std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::SingleWrite);
     if (!txn || txn->SaveBestResult(result) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
         return ServerError("the result could not be stored");
     tables_.Drop(tour.id);

@@ -1,5 +1,6 @@
 #include "store/PostgresDatabase.h"
 
+#include <cassert>
 #include <cstdio>
 #include <pqxx/pqxx>
 #include <set>
@@ -49,11 +50,15 @@ private:
     const pqxx::row& row_;
 };
 
+[[maybe_unused]] bool OnlyReads(Stmt which) { return std::string_view(StatementSql(which)).starts_with("SELECT"); }
+
+// Read and SingleWrite run on a pqxx::nontransaction: each statement is its own implicit
+// transaction, one round trip, with no BEGIN before it nor COMMIT/ROLLBACK after it.
 class CPostgresTransaction : public CSqlTransaction {
 public:
     CPostgresTransaction(CPostgresDatabase& owner, std::unique_ptr<PgConnection> c,
-                         std::unique_ptr<pqxx::work> work)
-        : owner_(owner), connection_(std::move(c)), work_(std::move(work))
+                         std::unique_ptr<pqxx::transaction_base> work, CDatabase::Mode mode)
+        : owner_(owner), connection_(std::move(c)), work_(std::move(work)), mode_(mode)
     {
     }
     ~CPostgresTransaction() override
@@ -81,6 +86,10 @@ protected:
     DbStatus Run(Stmt which, std::span<const SqlValue> params, const SqlRowFn& onRow,
                  int64_t* changed) override
     {
+        ++statements_;
+        assert((mode_ != CDatabase::Mode::Read || OnlyReads(which)) && "a write outside a transaction");
+        assert((mode_ != CDatabase::Mode::SingleWrite || statements_ == 1) &&
+               "a second statement would not be atomic with the first");
         std::vector<std::string> texts;
         texts.reserve(params.size());
         for (const SqlValue& p : params) texts.push_back(ParamText(p));
@@ -102,7 +111,9 @@ protected:
 private:
     CPostgresDatabase& owner_;
     std::unique_ptr<PgConnection> connection_;
-    std::unique_ptr<pqxx::work> work_;
+    std::unique_ptr<pqxx::transaction_base> work_;
+    CDatabase::Mode mode_;
+    int statements_ = 0;
     bool broken_ = false;
 };
 
@@ -178,14 +189,18 @@ static bool Prepare(pqxx::connection& c)
     }
 }
 
-std::unique_ptr<CDbTransaction> CPostgresDatabase::Begin(Mode)
+std::unique_ptr<CDbTransaction> CPostgresDatabase::Begin(Mode mode)
 {
     std::unique_ptr<PgConnection> c = pool_.Acquire();
     if (!c) return nullptr;
     try {
         if (c->prepared || (c->prepared = Prepare(c->c))) {
-            auto work = std::make_unique<pqxx::work>(c->c);
-            return std::make_unique<CPostgresTransaction>(*this, std::move(c), std::move(work));
+            // READ COMMITTED gives each statement a fresh snapshot, in a transaction or not,
+            // so reads lose nothing by going without one.
+            std::unique_ptr<pqxx::transaction_base> work;
+            if (mode == Mode::Write) work = std::make_unique<pqxx::work>(c->c);
+            else work = std::make_unique<pqxx::nontransaction>(c->c);
+            return std::make_unique<CPostgresTransaction>(*this, std::move(c), std::move(work), mode);
         }
     } catch (const std::exception&) {
     }
