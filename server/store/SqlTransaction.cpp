@@ -2,10 +2,6 @@
 
 #include <sodium.h>
 
-namespace {
-
-// The same in every server process, so all of them find each other's logs; never 0, which
-// marks rows stored before the hash was kept.
 int64_t LogHash(std::string_view log)
 {
     unsigned char digest[crypto_generichash_BYTES_MIN];
@@ -15,6 +11,8 @@ int64_t LogHash(std::string_view log)
     for (int i = 7; i >= 0; --i) hash = hash << 8 | digest[i];  // the same on any byte order
     return hash == 0 ? 1 : static_cast<int64_t>(hash);
 }
+
+namespace {
 
 TourRow ReadTourRow(const CSqlRow& row)
 {
