@@ -134,6 +134,12 @@ public:
     virtual DbStatus Migrate(std::string& error) = 0;
     // A new transaction, or null when no connection could be had.
     virtual std::unique_ptr<CDbTransaction> Begin(Mode mode) = 0;
+
+    // A game result: Duplicate when another player already has exactly this log in the
+    // tournament (a copy), else the player's best is kept as SaveBestResult keeps it. Here the
+    // check reads before the write begins, so no writer waits on it; an engine may merge the
+    // two into one round trip.
+    virtual DbStatus SaveResult(const ResultRow& result);
 };
 
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Null with `error` set when the

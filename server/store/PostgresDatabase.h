@@ -25,6 +25,8 @@ public:
 
     DbStatus Migrate(std::string& error) override;
     std::unique_ptr<CDbTransaction> Begin(Mode mode) override;
+    // The copy check and the write as one statement: one round trip.
+    DbStatus SaveResult(const ResultRow& result) override;
 
     void Release(std::unique_ptr<PgConnection> connection);
 

@@ -87,7 +87,7 @@ TEST_P(PostgresRoundTripTest, GamePortCommandsSendNoTransactionControl)
         {"table", table, 0, 2},
         {"result", creds + "cmd=setTourGame&tour=" + std::to_string(tour) + "&score=4321&log=" +
                        OneLevelLog(600, 60) + "&time=0.007639&productid=16",
-         0, 3},
+         0, 2},
         {"table after the result", table, 0, 2},
         {"list with the login row re-read", creds + "cmd=getTourList&productid=16", 1, 2},
     };

@@ -160,6 +160,12 @@ std::string CPgCluster::Url(const std::string& database) const
     return "postgresql://quillo:" + password_ + "@127.0.0.1:" + std::to_string(port_) + "/" + database;
 }
 
+int CPgCluster::PostmasterPid() const
+{
+    // Its first line is the pid.
+    return std::atoi(testsupport::ReadTextFile(dir_ + "/data/postmaster.pid").c_str());
+}
+
 std::string CPgCluster::NewDatabase()
 {
     std::string name = "t" + std::to_string(getpid()) + "_" + std::to_string(++databases_);
