@@ -228,18 +228,10 @@ HttpReply CGamePortHandler::TourGame(const Call& c)
     if (c.now >= tour.End()) return StateReply(net::kStateExpired);
     if (!CResultCheck::Valid(*log, static_cast<uint32_t>(score), days, tour, c.now))
         return StateReply(net::kStateGameInvalid);
-    {
-        // A game is played once: the same log under a second name is a copy.
-        std::unique_ptr<CDbTransaction> read = db_.Begin(CDatabase::Mode::Read);
-        if (!read) return ServerError("no database connection");
-        const DbStatus copied = read->FindLogOfOther(tour.id, c.user.id, *log);
-        if (copied == DbStatus::Ok) return StateReply(net::kStateGameInvalid);
-        if (copied != DbStatus::NotFound) return ServerError("the results could not be read");
-    }
-    ResultRow result{tour.id, c.user.id, static_cast<uint32_t>(score), days, *log};
-    std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Write);
-    if (!txn || txn->SaveBestResult(result) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
-        return ServerError("the result could not be stored");
+    // A game is played once: the same log under a second name is a copy.
+    const DbStatus saved = db_.SaveResult({tour.id, c.user.id, static_cast<uint32_t>(score), days, *log});
+    if (saved == DbStatus::Duplicate) return StateReply(net::kStateGameInvalid);
+    if (saved != DbStatus::Ok) return ServerError("the result could not be stored");
     tables_.Drop(tour.id);
     return StateReply(net::kStateOk);
 }

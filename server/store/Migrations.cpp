@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<Migration, 3> kMigrations = {{
+constexpr std::array<Migration, 4> kMigrations = {{
     {1,
      "CREATE TABLE users ("
      "  id @ID@,"
@@ -35,6 +35,11 @@ constexpr std::array<Migration, 3> kMigrations = {{
     {4,
      "ALTER TABLE tournaments ADD COLUMN end_time BIGINT NOT NULL DEFAULT 0;"
      "UPDATE tournaments SET end_time = start_time + days * 86400"},
+    // The copy check finds a log by its hash instead of comparing every log of the tournament;
+    // rows stored before keep 0, and the check still compares those.
+    {5,
+     "ALTER TABLE results ADD COLUMN log_hash BIGINT NOT NULL DEFAULT 0;"
+     "CREATE INDEX results_by_log ON results (tour_id, log_hash)"},
 }};
 
 }  // namespace

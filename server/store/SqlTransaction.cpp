@@ -1,5 +1,17 @@
 #include "store/SqlTransaction.h"
 
+#include <sodium.h>
+
+int64_t LogHash(std::string_view log)
+{
+    unsigned char digest[crypto_generichash_BYTES_MIN];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(log.data()), log.size(),
+                       nullptr, 0);
+    uint64_t hash = 0;
+    for (int i = 7; i >= 0; --i) hash = hash << 8 | digest[i];  // the same on any byte order
+    return hash == 0 ? 1 : static_cast<int64_t>(hash);
+}
+
 namespace {
 
 TourRow ReadTourRow(const CSqlRow& row)
@@ -159,7 +171,7 @@ DbStatus CSqlTransaction::RemoveTour(int64_t id, int64_t& results)
 DbStatus CSqlTransaction::SaveBestResult(const ResultRow& result)
 {
     const SqlValue params[] = {result.tourId, result.userId, int64_t{result.score}, result.days,
-                               std::string_view(result.log)};
+                               std::string_view(result.log), LogHash(result.log)};
     return Run(Stmt::SaveBestResult, params, {});
 }
 
@@ -197,7 +209,7 @@ DbStatus CSqlTransaction::CountResults(int64_t tourId, int64_t& count)
 
 DbStatus CSqlTransaction::FindLogOfOther(int64_t tourId, int64_t userId, std::string_view log)
 {
-    const SqlValue params[] = {tourId, userId, log};
+    const SqlValue params[] = {tourId, userId, log, LogHash(log)};
     bool found = false;
     DbStatus s = Run(Stmt::FindLogOfOther, params, [&](const CSqlRow&) { found = true; });
     if (s != DbStatus::Ok) return s;

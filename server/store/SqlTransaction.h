@@ -24,6 +24,10 @@ public:
 
 using SqlRowFn = std::function<void(const CSqlRow&)>;
 
+// What results.log_hash holds for `log`: the same in every server process, never 0 (the mark
+// of rows stored before the hash was kept).
+int64_t LogHash(std::string_view log);
+
 class CSqlTransaction : public CDbTransaction {
 public:
     DbStatus FindUser(std::string_view name, UserRow& out) override;

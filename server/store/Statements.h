@@ -41,9 +41,9 @@ inline constexpr std::array<const char*, static_cast<size_t>(Stmt::Count)> kStat
     "SELECT id, title, start_time, days, seed, table_size, end_time, verified FROM tournaments ORDER BY id",
     "SELECT id, title, start_time, days, seed, table_size, end_time, verified FROM tournaments"
     " WHERE start_time <= $1 AND end_time > $1 ORDER BY id",
-    "INSERT INTO results (tour_id, user_id, score, days, log) VALUES ($1, $2, $3, $4, $5)"
+    "INSERT INTO results (tour_id, user_id, score, days, log, log_hash) VALUES ($1, $2, $3, $4, $5, $6)"
     " ON CONFLICT (tour_id, user_id) DO UPDATE"
-    " SET score = excluded.score, days = excluded.days, log = excluded.log"
+    " SET score = excluded.score, days = excluded.days, log = excluded.log, log_hash = excluded.log_hash"
     " WHERE excluded.score >= results.score",
     "SELECT u.alias, r.score, r.days FROM results r JOIN users u ON u.id = r.user_id"
     " WHERE r.tour_id = $1 ORDER BY r.score DESC, r.days, u.alias LIMIT $2",
@@ -61,7 +61,7 @@ inline constexpr std::array<const char*, static_cast<size_t>(Stmt::Count)> kStat
     " WHERE r.tour_id = $1 ORDER BY r.score DESC, r.days, u.alias LIMIT $2 OFFSET $3",
     "SELECT COUNT(*) FROM results WHERE tour_id = $1",
     "SELECT COUNT(*) FROM results WHERE tour_id = $1 AND score > $2",
-    "SELECT 1 FROM results WHERE tour_id = $1 AND user_id <> $2 AND log = $3 LIMIT 1",
+    "SELECT 1 FROM results WHERE tour_id = $1 AND log_hash IN ($4, 0) AND user_id <> $2 AND log = $3 LIMIT 1",
     "SELECT u.name, u.alias, r.score, r.days, LENGTH(r.log) FROM results r JOIN users u ON u.id = r.user_id"
     " WHERE r.tour_id = $1 ORDER BY r.score DESC, r.days, u.alias",
     "DELETE FROM results WHERE tour_id = $1 AND user_id = (SELECT id FROM users WHERE name = $2)"

@@ -65,7 +65,11 @@ int64_t CEngineFixture::AddTour(const std::string& title, int64_t start, int32_t
 
 bool CEngineFixture::AddSchemaVersion(int version)
 {
-    const std::string sql = "INSERT INTO schema_version VALUES (" + std::to_string(version) + ")";
+    return RunSql("INSERT INTO schema_version VALUES (" + std::to_string(version) + ")");
+}
+
+bool CEngineFixture::RunSql(const std::string& sql)
+{
     if (GetParam() == Engine::Postgres) {
         try {
             pqxx::connection c(url_);

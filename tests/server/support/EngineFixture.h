@@ -31,6 +31,8 @@ protected:
 
     // Records a schema version as a newer server's migration would, past the storage interface.
     bool AddSchemaVersion(int version);
+    // One statement of our own, past the storage interface (as an older server would write).
+    bool RunSql(const std::string& sql);
 
     testsupport::CTempDir dir_;
     std::string url_;
