@@ -219,24 +219,19 @@ HttpReply CGamePortHandler::TourGame(const Call& c)
         !ReadDays(c.form.Find(net::kTimeParam), days) || !log || log->size() > net::CGameLogReader::kMaxText)
         return BadRequest();
     TourRow tour;
-    DbStatus copied = DbStatus::Failed;
     {
-        // Everything but the write itself happens outside the writer's lock, in one read.
+        // Everything but the write itself happens outside the writer's lock.
         std::unique_ptr<CDbTransaction> read = db_.Begin(CDatabase::Mode::Read);
         if (!read) return ServerError("no database connection");
         if (auto early = FindBegunTour(*read, tourId, c.now, tour)) return *early;
-        // A game is played once: the same log under a second name is a copy.
-        copied = read->FindLogOfOther(tour.id, c.user.id, *log);
     }
     if (c.now >= tour.End()) return StateReply(net::kStateExpired);
     if (!CResultCheck::Valid(*log, static_cast<uint32_t>(score), days, tour, c.now))
         return StateReply(net::kStateGameInvalid);
-    if (copied == DbStatus::Ok) return StateReply(net::kStateGameInvalid);
-    if (copied != DbStatus::NotFound) return ServerError("the results could not be read");
-    ResultRow result{tour.id, c.user.id, static_cast<uint32_t>(score), days, *log};
-    std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Write);
-    if (!txn || txn->SaveBestResult(result) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
-        return ServerError("the result could not be stored");
+    // A game is played once: the same log under a second name is a copy.
+    const DbStatus saved = db_.SaveResult({tour.id, c.user.id, static_cast<uint32_t>(score), days, *log});
+    if (saved == DbStatus::Duplicate) return StateReply(net::kStateGameInvalid);
+    if (saved != DbStatus::Ok) return ServerError("the result could not be stored");
     tables_.Drop(tour.id);
     return StateReply(net::kStateOk);
 }
@@ -252,9 +247,9 @@ HttpReply CGamePortHandler::TourTable(const Call& c)
     std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Read);
     if (!txn) return ServerError("no database connection");
     std::vector<TableRow> rows;
-    if (auto early = FindBegunTour(*txn, tourId, c.now, tour)) return *early;
-    if (txn->ReadTable(tour.id, tour.size, rows) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
-        return ServerError("the table could not be read");
+    const DbStatus read = txn->ReadTourTable(tourId, tour, rows);
+    if (read == DbStatus::Failed || txn->Commit() != DbStatus::Ok) return ServerError("the table could not be read");
+    if (read == DbStatus::NotFound || tour.start > c.now) return StateReply(net::kStateTourUnavailable);
     net::CRecordWriter reply;
     for (const TableRow& row : rows)
         reply.AddRecord({row.alias, std::to_string(row.score), Days(row.days)});

@@ -5,7 +5,8 @@
 //
 // Threads: a CDatabase is shared by all request threads; each Begin hands out a transaction on
 // a connection of its own, which one thread uses until the transaction is destroyed. Destroying
-// a transaction that was not committed rolls it back. No call throws.
+// a Write transaction that was not committed rolls it back; a SingleWrite's statement may count
+// as soon as it ran. No call throws.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -105,6 +106,9 @@ public:
     virtual DbStatus SaveBestResult(const ResultRow& result) = 0;
     // Best first; equal scores by the earlier time, then alias.
     virtual DbStatus ReadTable(int64_t tourId, int32_t limit, std::vector<TableRow>& out) = 0;
+    // FindTour and then ReadTable with the tournament's size (NotFound: no such tournament);
+    // an engine may answer both in one round trip.
+    virtual DbStatus ReadTourTable(int64_t tourId, TourRow& tour, std::vector<TableRow>& out) = 0;
     // Rows `offset`.. of the same order, at most `limit`, ranked as in the whole table. The
     // index on (tour, score, days) serves it, so a late page costs a walk, not a sort.
     virtual DbStatus ReadTablePage(int64_t tourId, int64_t offset, int32_t limit,
@@ -120,7 +124,11 @@ public:
 
 class CDatabase {
 public:
-    enum class Mode { Read, Write };
+    // Read: statements that only read; an engine whose every statement sees the latest commits
+    // anyway (PostgreSQL at READ COMMITTED) runs them without BEGIN/COMMIT. Write: statements
+    // that change, atomic together. SingleWrite: exactly one statement that changes; atomic by
+    // itself, so an engine may run it without BEGIN/COMMIT (one round trip).
+    enum class Mode { Read, Write, SingleWrite };
 
     virtual ~CDatabase() = default;
 
@@ -129,6 +137,12 @@ public:
     virtual DbStatus Migrate(std::string& error) = 0;
     // A new transaction, or null when no connection could be had.
     virtual std::unique_ptr<CDbTransaction> Begin(Mode mode) = 0;
+
+    // A game result: Duplicate when another player already has exactly this log in the
+    // tournament (a copy), else the player's best is kept as SaveBestResult keeps it. Here the
+    // check reads before the write begins, so no writer waits on it; an engine may merge the
+    // two into one round trip.
+    virtual DbStatus SaveResult(const ResultRow& result);
 };
 
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Null with `error` set when the

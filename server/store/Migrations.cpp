@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<Migration, 4> kMigrations = {{
+constexpr std::array<Migration, 5> kMigrations = {{
     {1,
      "CREATE TABLE users ("
      "  id @ID@,"
@@ -35,15 +35,18 @@ constexpr std::array<Migration, 4> kMigrations = {{
     {4,
      "ALTER TABLE tournaments ADD COLUMN end_time BIGINT NOT NULL DEFAULT 0;"
      "UPDATE tournaments SET end_time = start_time + days * 86400"},
-    // The table's order read from one index, alias included, so no query sorts: each result
-    // keeps its player's alias. The copy check finds a log by its start instead of reading
-    // every log of the tournament.
+    // The copy check finds a log by its hash instead of comparing every log of the tournament;
+    // rows stored before keep 0, and the check still compares those.
     {5,
+     "ALTER TABLE results ADD COLUMN log_hash BIGINT NOT NULL DEFAULT 0;"
+     "CREATE INDEX results_by_log ON results (tour_id, log_hash)"},
+    // The table's order read from one index, alias included, so no query sorts: each result
+    // keeps its player's alias.
+    {6,
      "ALTER TABLE results ADD COLUMN alias TEXT NOT NULL DEFAULT '';"
      "UPDATE results SET alias = (SELECT u.alias FROM users u WHERE u.id = results.user_id);"
      "DROP INDEX results_by_rank;"
-     "CREATE INDEX results_in_order ON results (tour_id, score DESC, days, alias);"
-     "CREATE INDEX results_by_log ON results (tour_id, SUBSTR(log, 1, 64))"},
+     "CREATE INDEX results_in_order ON results (tour_id, score DESC, days, alias)"},
 }};
 
 }  // namespace

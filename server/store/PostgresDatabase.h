@@ -1,8 +1,9 @@
 #pragma once
 // CPostgresDatabase: the engine for many server processes over one database. Connections are
 // pooled; each prepares every statement once when it opens. libpqxx throws, so every call into
-// it is caught here and becomes a DbStatus. Transactions are READ COMMITTED; the statements
-// are written so that concurrent writers from several processes keep each player's best.
+// it is caught here and becomes a DbStatus. Write transactions are READ COMMITTED; Read and
+// SingleWrite ones send no BEGIN/COMMIT, each statement one round trip. The statements are
+// written so that concurrent writers from several processes keep each player's best.
 #include <memory>
 #include <string>
 
@@ -24,6 +25,8 @@ public:
 
     DbStatus Migrate(std::string& error) override;
     std::unique_ptr<CDbTransaction> Begin(Mode mode) override;
+    // The copy check and the write as one statement: one round trip.
+    DbStatus SaveResult(const ResultRow& result) override;
 
     void Release(std::unique_ptr<PgConnection> connection);
 

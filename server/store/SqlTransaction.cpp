@@ -1,8 +1,18 @@
 #include "store/SqlTransaction.h"
 
-namespace {
+#include <sodium.h>
 
-TourRow ReadTourRow(const CSqlRow& row)
+int64_t LogHash(std::string_view log)
+{
+    unsigned char digest[crypto_generichash_BYTES_MIN];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(log.data()), log.size(),
+                       nullptr, 0);
+    uint64_t hash = 0;
+    for (int i = 7; i >= 0; --i) hash = hash << 8 | digest[i];  // the same on any byte order
+    return hash == 0 ? 1 : static_cast<int64_t>(hash);
+}
+
+TourRow CSqlTransaction::ReadTourRow(const CSqlRow& row)
 {
     TourRow t;
     t.id = row.Int(0);
@@ -16,8 +26,7 @@ TourRow ReadTourRow(const CSqlRow& row)
     return t;
 }
 
-// Ranks rows read in table order: a row with the score of the one before shares its rank.
-void RankRows(std::vector<TableRow>& rows, int64_t firstRank, int64_t firstPosition)
+void CSqlTransaction::RankRows(std::vector<TableRow>& rows, int64_t firstRank, int64_t firstPosition)
 {
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i].rank = i > 0 && rows[i].score == rows[i - 1].score
@@ -25,12 +34,10 @@ void RankRows(std::vector<TableRow>& rows, int64_t firstRank, int64_t firstPosit
                            : (i == 0 ? firstRank : firstPosition + static_cast<int64_t>(i));
 }
 
-TableRow ReadTableRow(const CSqlRow& row)
+TableRow CSqlTransaction::ReadTableRow(const CSqlRow& row, int first)
 {
-    return TableRow{row.Text(0), static_cast<uint32_t>(row.Int(1)), row.Real(2), 0};
+    return TableRow{row.Text(first), static_cast<uint32_t>(row.Int(first + 1)), row.Real(first + 2), 0};
 }
-
-}  // namespace
 
 DbStatus CSqlTransaction::FindUser(std::string_view name, UserRow& out)
 {
@@ -161,7 +168,7 @@ DbStatus CSqlTransaction::RemoveTour(int64_t id, int64_t& results)
 DbStatus CSqlTransaction::SaveBestResult(const ResultRow& result)
 {
     const SqlValue params[] = {result.tourId, result.userId, int64_t{result.score}, result.days,
-                               std::string_view(result.log)};
+                               std::string_view(result.log), LogHash(result.log)};
     return Run(Stmt::SaveBestResult, params, {});
 }
 
@@ -173,6 +180,13 @@ DbStatus CSqlTransaction::ReadTable(int64_t tourId, int32_t limit, std::vector<T
                      [&](const CSqlRow& row) { out.push_back(ReadTableRow(row)); });
     RankRows(out, 1, 1);
     return s;
+}
+
+DbStatus CSqlTransaction::ReadTourTable(int64_t tourId, TourRow& tour, std::vector<TableRow>& out)
+{
+    out.clear();
+    const DbStatus found = FindTour(tourId, tour);
+    return found == DbStatus::Ok ? ReadTable(tour.id, tour.size, out) : found;
 }
 
 DbStatus CSqlTransaction::ReadTablePage(int64_t tourId, int64_t offset, int32_t limit,
@@ -199,7 +213,7 @@ DbStatus CSqlTransaction::CountResults(int64_t tourId, int64_t& count)
 
 DbStatus CSqlTransaction::FindLogOfOther(int64_t tourId, int64_t userId, std::string_view log)
 {
-    const SqlValue params[] = {tourId, userId, log};
+    const SqlValue params[] = {tourId, userId, log, LogHash(log)};
     bool found = false;
     DbStatus s = Run(Stmt::FindLogOfOther, params, [&](const CSqlRow&) { found = true; });
     if (s != DbStatus::Ok) return s;

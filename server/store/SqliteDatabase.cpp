@@ -216,9 +216,9 @@ std::unique_ptr<CDbTransaction> CSqliteDatabase::Begin(Mode mode)
         return nullptr;
     }
     std::unique_lock<std::mutex> writing;
-    if (mode == Mode::Write) writing = std::unique_lock(writer_);
+    if (mode != Mode::Read) writing = std::unique_lock(writer_);
     std::string error;
-    if (!c->Run(mode == Mode::Write ? Control::BeginImmediate : Control::Begin, error)) {
+    if (!c->Run(mode != Mode::Read ? Control::BeginImmediate : Control::Begin, error)) {
         Release(std::move(c));
         return nullptr;
     }

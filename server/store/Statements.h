@@ -42,10 +42,11 @@ inline constexpr std::array<const char*, static_cast<size_t>(Stmt::Count)> kStat
     "SELECT id, title, start_time, days, seed, table_size, end_time, verified FROM tournaments ORDER BY id",
     "SELECT id, title, start_time, days, seed, table_size, end_time, verified FROM tournaments"
     " WHERE start_time <= $1 AND end_time > $1 ORDER BY id",
-    "INSERT INTO results (tour_id, user_id, score, days, log, alias)"
-    " VALUES ($1, $2, $3, $4, $5, (SELECT alias FROM users WHERE id = $2))"
+    "INSERT INTO results (tour_id, user_id, score, days, log, log_hash, alias)"
+    " VALUES ($1, $2, $3, $4, $5, $6, (SELECT alias FROM users WHERE id = $2))"
     " ON CONFLICT (tour_id, user_id) DO UPDATE"
-    " SET score = excluded.score, days = excluded.days, log = excluded.log, alias = excluded.alias"
+    " SET score = excluded.score, days = excluded.days, log = excluded.log, log_hash = excluded.log_hash,"
+    " alias = excluded.alias"
     " WHERE excluded.score >= results.score",
     "SELECT alias, score, days FROM results WHERE tour_id = $1 ORDER BY score DESC, days, alias LIMIT $2",
     "UPDATE users SET pass_hash = $2 WHERE name = $1",
@@ -63,10 +64,7 @@ inline constexpr std::array<const char*, static_cast<size_t>(Stmt::Count)> kStat
     " LIMIT $2 OFFSET $3",
     "SELECT COUNT(*) FROM results WHERE tour_id = $1",
     "SELECT COUNT(*) FROM results WHERE tour_id = $1 AND score > $2",
-    // The log compared as its indexed start and the rest: beside a plain "log = $3" SQLite
-    // would use the index for the tournament alone and read every log of it.
-    "SELECT 1 FROM results WHERE tour_id = $1 AND SUBSTR(log, 1, 64) = SUBSTR($3, 1, 64)"
-    " AND SUBSTR(log, 65) = SUBSTR($3, 65) AND user_id <> $2 LIMIT 1",
+    "SELECT 1 FROM results WHERE tour_id = $1 AND log_hash IN ($4, 0) AND user_id <> $2 AND log = $3 LIMIT 1",
     "SELECT u.name, r.alias, r.score, r.days, LENGTH(r.log) FROM results r JOIN users u ON u.id = r.user_id"
     " WHERE r.tour_id = $1 ORDER BY r.score DESC, r.days, r.alias",
     "DELETE FROM results WHERE tour_id = $1 AND user_id = (SELECT id FROM users WHERE name = $2)"

@@ -101,14 +101,11 @@ ScriptResult UntilScreen(CScriptContext& ctx, const ScriptArgs& args)
     if (!ParseId(args.words[0], id)) return ScriptResult::Usage("bad screen id: " + args.words[0]);
     if (!CScriptDriver::ParseNumber(args.words[1], 0, INT32_MAX, limit))
         return ScriptResult::Usage("bad number: " + args.words[1]);
-    // Small grants, so the check comes soon after the switch.
-    constexpr int64_t kStepMs = 10;
-    for (int64_t used = 0;; used += kStepMs) {
-        if (IsShown(id)) return ScriptResult::Ok();
-        if (used >= limit || ctx.ProgramEnded())
-            break;
-        if (!ctx.RunFor(static_cast<uint32_t>(std::min(kStepMs, limit - used)))) break;
-    }
+    // Small steps, so the check comes soon after the switch; the frame thread makes it between
+    // its frames, so the steps cost no thread switches.
+    constexpr uint32_t kStepMs = 10;
+    if (!IsShown(id) && limit > 0)
+        ctx.RunUntil(static_cast<uint32_t>(limit), kStepMs, [id] { return IsShown(id); });
     if (IsShown(id)) return ScriptResult::Ok();
     return ScriptResult::Failed("screen " + std::to_string(id) + " not current after " + args.words[1] +
                                 " ms (current: " + CurrentText() +

@@ -155,6 +155,14 @@ bool CScriptDriver::RunFor(uint32_t ms)
     return !ended_;
 }
 
+bool CScriptDriver::RunUntil(uint32_t ms, uint32_t stepMs, std::function<bool()> done)
+{
+    if (ended_) return false;
+    clock_.GrantSteps(ms, stepMs, std::move(done));
+    if (!clock_.WaitUntilIdle()) ended_ = true;
+    return !ended_;
+}
+
 void CScriptDriver::Run(CAppShell& app)
 {
     app_ = &app;

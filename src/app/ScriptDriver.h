@@ -62,6 +62,10 @@ public:
     // Grants ms of virtual time and waits until the game has used it all. False once the
     // program has ended (then no more frames will run).
     virtual bool RunFor(uint32_t ms) = 0;
+    // Grants up to ms in steps of stepMs and waits until the game has used them or `done`
+    // answered true at the end of a step. `done` runs on the frame thread, between its frames.
+    // False once the program has ended.
+    virtual bool RunUntil(uint32_t ms, uint32_t stepMs, std::function<bool()> done) = 0;
     virtual bool ProgramEnded() const = 0;
     // No more commands are read after the current one.
     virtual void Stop() = 0;
@@ -107,6 +111,7 @@ private:
     platform::CVirtualClock& Clock() override { return clock_; }
     CHeadlessPresenter& Presenter() override { return presenter_; }
     bool RunFor(uint32_t ms) override;
+    bool RunUntil(uint32_t ms, uint32_t stepMs, std::function<bool()> done) override;
     bool ProgramEnded() const override { return ended_; }
     void Stop() override { stopped_ = true; }
 

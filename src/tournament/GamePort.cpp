@@ -139,7 +139,9 @@ GamePortResult Judged(const CHttpConnection& connection, const char* command, Ga
 bool ConnectGamePort(CHttpConnection& connection, const CWString& url)
 {
     const CWString headers(std::string("Content-Type: ").append(net::kFormContentType).c_str());
-    return connection.Connect(url, headers, CWString("POST"));
+    if (connection.Connect(url, headers, CWString("POST"))) return true;
+    SayFailed("connect", connection.FailureReason());
+    return false;
 }
 
 CWString MakeCredentialsPrefix(const CWString& user, const CWString& password)

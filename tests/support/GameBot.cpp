@@ -20,12 +20,14 @@ struct Drop {
     int row = 0;
 };
 
-std::vector<std::string> BotArgs(const CTempDir& dir, const std::vector<std::string>& extraArgs)
+std::vector<std::string> BotArgs(const CTempDir& dir, const std::vector<std::string>& extraArgs,
+                                 const std::vector<std::string>& extraEnv)
 {
     // Without SDL_AUDIODRIVER the run opens no audio device: nobody listens.
     std::vector<std::string> argv = {"env", "-u", "SDL_AUDIODRIVER", "HOME=" + dir.Path(),
-                                     "XDG_DATA_HOME=" + dir.File("xdg"), "TZ=UTC", QUILLO_BINARY, "--headless", "--store",
-                                     dir.File("registry.sqlite"), "--script", "-"};
+                                     "XDG_DATA_HOME=" + dir.File("xdg"), "TZ=UTC"};
+    argv.insert(argv.end(), extraEnv.begin(), extraEnv.end());
+    argv.insert(argv.end(), {QUILLO_BINARY, "--headless", "--store", dir.File("registry.sqlite"), "--script", "-"});
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     return argv;
 }
@@ -75,8 +77,9 @@ std::optional<Drop> Choose(const Board& board, int piece, int rotation, bool see
 }
 }  // namespace
 
-CGameBot::CGameBot(const CTempDir& dir, const std::vector<std::string>& extraArgs)
-    : dir_(dir), child_(BotArgs(dir, extraArgs), kBotTimeoutSeconds)
+CGameBot::CGameBot(const CTempDir& dir, const std::vector<std::string>& extraArgs,
+                   const std::vector<std::string>& extraEnv, const std::string& errorsPath)
+    : dir_(dir), child_(BotArgs(dir, extraArgs, extraEnv), kBotTimeoutSeconds, errorsPath)
 {
 }
 

@@ -12,8 +12,10 @@ namespace testsupport {
 
 class CGameBot {
 public:
-    // `extraArgs` go to the game after the store and script options.
-    explicit CGameBot(const CTempDir& dir, const std::vector<std::string>& extraArgs = {});
+    // `extraArgs` go to the game after the store and script options, `extraEnv` (NAME=VALUE)
+    // into its environment; its standard error into `errorsPath` when given.
+    explicit CGameBot(const CTempDir& dir, const std::vector<std::string>& extraArgs = {},
+                      const std::vector<std::string>& extraEnv = {}, const std::string& errorsPath = {});
     ~CGameBot();
     CGameBot(const CGameBot&) = delete;
     CGameBot& operator=(const CGameBot&) = delete;

@@ -82,7 +82,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     return result;
 }
 
-CChildProcess::CChildProcess(const std::vector<std::string>& argv, int timeoutSeconds)
+CChildProcess::CChildProcess(const std::vector<std::string>& argv, int timeoutSeconds,
+                             const std::string& errorsPath)
 {
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
@@ -91,6 +92,8 @@ CChildProcess::CChildProcess(const std::vector<std::string>& argv, int timeoutSe
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    if (!errorsPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> args = WithTimeout(argv, timeoutSeconds);
     std::vector<char*> argp = Pointers(args);
     if (posix_spawn(&pid_, argp[0], &actions, nullptr, argp.data(), environ) != 0) pid_ = -1;

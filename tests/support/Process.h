@@ -27,7 +27,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 // A child whose standard input and output stay connected to the test, for conversations.
 class CChildProcess {
 public:
-    explicit CChildProcess(const std::vector<std::string>& argv, int timeoutSeconds = 60);
+    // Its standard error goes to the test's, or into the file `errorsPath` when given.
+    explicit CChildProcess(const std::vector<std::string>& argv, int timeoutSeconds = 60,
+                           const std::string& errorsPath = {});
     ~CChildProcess();
     void Send(const std::string& text);
     // One line of its standard output without the newline; empty at its end.

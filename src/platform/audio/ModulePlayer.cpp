@@ -1,8 +1,6 @@
 #include "platform/audio/ModulePlayer.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
-#include <libmodplug/modplug.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +10,12 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/audio/MixerLibrary.h"
+
 namespace {
+
+// Every call below comes after an output opened, so the libraries are there.
+const CMixerLibrary& Mix() { return CMixerLibrary::Loaded(); }
 
 constexpr int kFullLevel = 255;
 // Music gain at full level, in 1/256: 2.0, +6 dB over the module renderer's own output.
@@ -57,7 +60,7 @@ CModPlugModule::~CModPlugModule()
         std::lock_guard lock(stateLock);
         if (state.module == this) state.module = nullptr;
     }
-    ModPlug_Unload(file);
+    Mix().ModPlug_Unload(file);
 }
 
 void Amplify(int16_t* samples, int count, int gain)
@@ -78,7 +81,7 @@ int Render(int16_t* out, int frames)
     bool restarted = false;
     while (done < frames) {
         const long wanted = std::min<long>(frames - done, module.loopFrames - state.position);
-        const int got = wanted > 0 ? ModPlug_Read(module.file, out + done * state.channels,
+        const int got = wanted > 0 ? Mix().ModPlug_Read(module.file, out + done * state.channels,
                                                   static_cast<int>(wanted) * frameBytes) / frameBytes
                                    : 0;
         done += got;
@@ -86,7 +89,7 @@ int Render(int16_t* out, int frames)
         if (got == wanted && state.position < module.loopFrames) continue;
         // The end of what is heard. A module that renders nothing at all must not spin here.
         if (!state.loop || (restarted && got == 0)) break;
-        ModPlug_Seek(module.file, 0);
+        Mix().ModPlug_Seek(module.file, 0);
         state.position = 0;
         restarted = got == 0;
     }
@@ -120,7 +123,7 @@ std::vector<char> ReadFile(const std::string& path)
 void ApplySettings(bool heard)
 {
     ModPlug_Settings settings;
-    ModPlug_GetSettings(&settings);
+    Mix().ModPlug_GetSettings(&settings);
     settings.mFlags = heard ? MODPLUG_ENABLE_OVERSAMPLING : 0;
     settings.mChannels = state.channels;
     settings.mBits = 16;
@@ -131,7 +134,7 @@ void ApplySettings(bool heard)
     settings.mStereoSeparation = kStereoSeparation;
     // The player loops by itself, in place; the renderer plays each module once.
     settings.mLoopCount = 0;
-    ModPlug_SetSettings(&settings);
+    Mix().ModPlug_SetSettings(&settings);
 }
 
 // The game's tunes last a minute or two; a damaged module can jump back and play forever.
@@ -146,14 +149,14 @@ long AudibleFrames(ModPlugFile* file)
     long frames = 0, audible = 0;
     for (;;) {
         if (frames > kMaxModuleSeconds * state.rate) return -1;
-        const int bytes = ModPlug_Read(file, buffer.data(), static_cast<int>(buffer.size() * sizeof(int16_t)));
+        const int bytes = Mix().ModPlug_Read(file, buffer.data(), static_cast<int>(buffer.size() * sizeof(int16_t)));
         const int got = bytes / (channels * static_cast<int>(sizeof(int16_t)));
         if (got <= 0) break;
         for (int i = 0; i < got * channels; ++i)
             if (std::abs(buffer[static_cast<size_t>(i)]) > kSilence) audible = frames + i / channels + 1;
         frames += got;
     }
-    ModPlug_Seek(file, 0);
+    Mix().ModPlug_Seek(file, 0);
     return audible > 0 ? audible : frames;
 }
 
@@ -171,14 +174,14 @@ bool CModulePlayer::Attach(int rate, int channels)
         state.paused = false;
     }
     // Outside the player's lock: SDL takes the device's lock here, which the hook runs under.
-    Mix_HookMusic(Hook, nullptr);
+    Mix().Mix_HookMusic(Hook, nullptr);
     return true;
 }
 
 void CModulePlayer::Detach()
 {
     // Once unhooked the mixing thread no longer reads the state.
-    Mix_HookMusic(nullptr, nullptr);
+    Mix().Mix_HookMusic(nullptr, nullptr);
     std::lock_guard lock(stateLock);
     state.attached = false;
     state.module = nullptr;
@@ -195,11 +198,11 @@ std::unique_ptr<CAudioModule> CModulePlayer::Load(const std::string& path)
     // The end of what is heard is found on a copy rendered without interpolation, four times
     // faster than the real one and frame for frame as long.
     ApplySettings(false);
-    ModPlugFile* scan = ModPlug_Load(bytes.data(), static_cast<int>(bytes.size()));
+    ModPlugFile* scan = Mix().ModPlug_Load(bytes.data(), static_cast<int>(bytes.size()));
     const long audible = scan ? AudibleFrames(scan) : 0;
-    if (scan) ModPlug_Unload(scan);
+    if (scan) Mix().ModPlug_Unload(scan);
     ApplySettings(true);
-    ModPlugFile* file = scan && audible >= 0 ? ModPlug_Load(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
+    ModPlugFile* file = scan && audible >= 0 ? Mix().ModPlug_Load(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
     if (!file) return nullptr;
     return std::make_unique<CModPlugModule>(file, audible);
 }
@@ -209,7 +212,7 @@ void CModulePlayer::Play(const CAudioModule& module, bool loop)
     if (!state.attached) return;
     const auto& playing = static_cast<const CModPlugModule&>(module);
     std::lock_guard lock(stateLock);
-    ModPlug_Seek(playing.file, 0);
+    Mix().ModPlug_Seek(playing.file, 0);
     state.module = &playing;
     state.loop = loop;
     state.paused = false;
@@ -252,7 +255,7 @@ bool CModulePlayer::Paused()
 std::string CModulePlayer::Title()
 {
     std::lock_guard lock(stateLock);
-    const char* name = state.module ? ModPlug_GetName(state.module->file) : nullptr;
+    const char* name = state.module ? Mix().ModPlug_GetName(state.module->file) : nullptr;
     std::string title = name ? name : "";
     return title;
 }

@@ -1,6 +1,7 @@
 #include "platform/clock/VirtualClock.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace platform {
 
@@ -27,6 +28,7 @@ void CVirtualClock::Sleep(uint32_t ms)
         if (!capped) break;
         // Use what is granted, then wait for more.
         if (TickBefore(now_, limit_)) now_ = limit_;
+        if (NextStep(lock)) continue;
         ++blocked_;
         changed_.notify_all();
         changed_.wait(lock);
@@ -68,14 +70,57 @@ void CVirtualClock::EnableLockstep()
 void CVirtualClock::Grant(uint32_t ms)
 {
     std::lock_guard lock(mutex_);
+    ++grants_;
+    stepsLeft_ = 0;
+    stop_ = nullptr;
     limit_ += ms;
     changed_.notify_all();
+}
+
+void CVirtualClock::GrantSteps(uint32_t ms, uint32_t step, std::function<bool()> stop)
+{
+    assert(step > 0 && "a stepped grant needs steps");
+    std::lock_guard lock(mutex_);
+    ++grants_;
+    const uint32_t first = std::min(ms, step);
+    stepsLeft_ = ms - first;
+    step_ = step;
+    stop_ = std::move(stop);
+    limit_ += first;
+    changed_.notify_all();
+}
+
+bool CVirtualClock::NextStep(std::unique_lock<std::mutex>& lock)
+{
+    // One sleeper asks at a time; the others wait at the limit for its answer.
+    if (stepsLeft_ == 0 || released_ || asking_) return false;
+    const uint64_t grant = grants_;
+    const std::function<bool()> stop = stop_;
+    // The condition reads the caller's own state and may read the clock.
+    asking_ = true;
+    lock.unlock();
+    const bool stopHere = stop && stop();
+    lock.lock();
+    asking_ = false;
+    // A new grant or a release meanwhile replaces this one; the caller looks again.
+    if (grant != grants_ || released_) return true;
+    if (stopHere) {
+        stepsLeft_ = 0;
+        stop_ = nullptr;
+        return false;
+    }
+    const uint32_t next = std::min(stepsLeft_, step_);
+    stepsLeft_ -= next;
+    limit_ += next;
+    if (stepsLeft_ == 0) stop_ = nullptr;
+    changed_.notify_all();
+    return true;
 }
 
 bool CVirtualClock::WaitUntilIdle()
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return released_ || (blocked_ > 0 && now_ == limit_); });
+    changed_.wait(lock, [this] { return released_ || (blocked_ > 0 && now_ == limit_ && !asking_); });
     return !released_;
 }
 

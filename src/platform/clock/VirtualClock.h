@@ -5,7 +5,9 @@
 // Lockstep: once EnableLockstep() has been called, time never passes the granted limit. A sleeper
 // whose wake-up lies beyond it advances time to the limit and blocks until Grant() moves the limit
 // on (or Release() lets time run free for good, at shutdown). The script driver grants time and
-// uses WaitUntilIdle() to learn that the game has used all of it.
+// uses WaitUntilIdle() to learn that the game has used all of it. GrantSteps() grants time in
+// steps and lets the sleeper itself decide at each step's end whether to stop there, so a script
+// that waits for a condition does not trade two thread switches per step with the game.
 //
 // Real-time pace: while BeginRealTimePace() calls outnumber EndRealTimePace() calls, a sleeper
 // also waits for real time, so virtual time since the pace began never runs ahead of real time
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "platform/clock/Clock.h"
@@ -29,6 +32,11 @@ public:
     void EnableLockstep();
     // Moves the limit on by ms; wakes a blocked sleeper.
     void Grant(uint32_t ms);
+    // Grants up to ms in steps of step ms (> 0). A sleeper that reaches the end of a step calls
+    // `stop` there, on its own thread and outside the clock's lock, and the grant ends at that
+    // step when it answers true; the same stopping point as granting one step at a time and
+    // asking in between. `stop` must not call back into a grant.
+    void GrantSteps(uint32_t ms, uint32_t step, std::function<bool()> stop);
     // Blocks until a sleeper is blocked at the limit, or Release() was called. Answers false
     // after Release().
     bool WaitUntilIdle();
@@ -43,6 +51,9 @@ private:
     // When real time allows the clock to reach `tick` under the pace.
     RealTime RealTimeOf(uint32_t tick) const;
     bool Paced() const { return pacers_ > 0 && !released_; }
+    // At the limit with a stepped grant going: asks its condition and moves the limit one step
+    // on when the grant goes on. True when the limit moved.
+    bool NextStep(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -52,6 +63,12 @@ private:
     bool released_ = false;
     int blocked_ = 0;  // sleepers waiting at the limit
     int pacers_ = 0;
+    // The stepped grant: what is left of it beyond the limit, its step and its condition.
+    uint32_t stepsLeft_ = 0;
+    uint32_t step_ = 0;
+    std::function<bool()> stop_;
+    bool asking_ = false;  // a sleeper is asking the condition
+    uint64_t grants_ = 0;  // counts grants, so a step asked outside the lock knows it still holds
     uint32_t paceTick_ = 0;  // where the pace began, on both clocks
     RealTime paceStart_;
 };

@@ -25,20 +25,18 @@ struct Block {
     int64_t width, height;
 };
 
-// Inlined: for the many small blits of a frame its call would cost as much as its work.
-template <size_t N>
-[[gnu::always_inline]] inline bool Clip(Plane (&planes)[N], Block& block)
+// Inlined and over separate planes rather than an array: for the many small blits of a frame a
+// call, or planes stored to the stack and read back as vectors, would cost as much as the work.
+template <class... Planes>
+[[gnu::always_inline]] inline bool Clip(Block& block, Planes&... planes)
 {
     int64_t leadX = 0, leadY = 0;
-    for (const Plane& p : planes) leadX = std::max(leadX, -p.x), leadY = std::max(leadY, -p.y);
+    ((leadX = std::max(leadX, -planes.x), leadY = std::max(leadY, -planes.y)), ...);
     block.width -= leadX;
     block.height -= leadY;
-    for (Plane& p : planes) {
-        p.x += leadX;
-        p.y += leadY;
-        block.width = std::min(block.width, p.width - p.x);
-        block.height = std::min(block.height, p.height - p.y);
-    }
+    ((planes.x += leadX, planes.y += leadY), ...);
+    ((block.width = std::min(block.width, planes.width - planes.x)), ...);
+    ((block.height = std::min(block.height, planes.height - planes.y)), ...);
     return block.width > 0 && block.height > 0;
 }
 
@@ -89,12 +87,12 @@ void Blit(CSurface& dst, int x, int y, const CSurface& src, const Rect& srcRect,
 {
     opacity = std::min<uint32_t>(opacity, 255);
     if (opacity == 0) return;
-    Plane planes[2] = {PlaneOf(dst, x, y), PlaneOf(src, srcRect.left, srcRect.top)};
+    Plane to = PlaneOf(dst, x, y), from = PlaneOf(src, srcRect.left, srcRect.top);
     Block block = BlockOf(srcRect);
-    if (!Clip(planes, block)) return;
+    if (!Clip(block, to, from)) return;
 
-    uint32_t* d = RowOf(dst, planes[0]);
-    const uint32_t* s = RowOf(src, planes[1]);
+    uint32_t* d = RowOf(dst, to);
+    const uint32_t* s = RowOf(src, from);
     const int w = static_cast<int>(block.width);
     const int h = static_cast<int>(block.height);
     const int dp = dst.Pitch(), sp = src.Pitch();
@@ -112,15 +110,15 @@ void Blit(CSurface& dst, int x, int y, const CSurface& src, const Rect& srcRect,
 void BlitMasked(CSurface& dst, int x, int y, const CSurface& src, const Rect& srcRect,
                 const CSurface& mask, const Rect& maskRect)
 {
-    Plane planes[3] = {PlaneOf(dst, x, y), PlaneOf(src, srcRect.left, srcRect.top),
-                       PlaneOf(mask, maskRect.left, maskRect.top)};
+    Plane to = PlaneOf(dst, x, y), from = PlaneOf(src, srcRect.left, srcRect.top),
+          alphaFrom = PlaneOf(mask, maskRect.left, maskRect.top);
     const Block a = BlockOf(srcRect);
     const Block b = BlockOf(maskRect);
     Block block = {std::min(a.width, b.width), std::min(a.height, b.height)};
-    if (!Clip(planes, block)) return;
+    if (!Clip(block, to, from, alphaFrom)) return;
 
-    const uint8_t* alpha = mask.AlphaPlane() + static_cast<ptrdiff_t>(planes[2].y) * mask.GetWidth() + planes[2].x;
-    Kernels().mask(RowOf(dst, planes[0]), dst.Pitch(), RowOf(src, planes[1]), src.Pitch(), alpha, mask.GetWidth(),
+    const uint8_t* alpha = mask.AlphaPlane() + static_cast<ptrdiff_t>(alphaFrom.y) * mask.GetWidth() + alphaFrom.x;
+    Kernels().mask(RowOf(dst, to), dst.Pitch(), RowOf(src, from), src.Pitch(), alpha, mask.GetWidth(),
                    static_cast<int>(block.width), static_cast<int>(block.height));
 }
 
@@ -128,12 +126,12 @@ void Fill(CSurface& dst, const Rect& rect, uint32_t pixel, uint32_t opacity)
 {
     opacity = std::min<uint32_t>(opacity, 255);
     if (opacity == 0) return;
-    Plane planes[1] = {PlaneOf(dst, rect.left, rect.top)};
+    Plane to = PlaneOf(dst, rect.left, rect.top);
     Block block = BlockOf(rect);
-    if (!Clip(planes, block)) return;
+    if (!Clip(block, to)) return;
 
     const BlitKernels& k = Kernels();
-    (opacity == 255 ? k.fill : k.blendFill)(RowOf(dst, planes[0]), dst.Pitch(), static_cast<int>(block.width),
+    (opacity == 255 ? k.fill : k.blendFill)(RowOf(dst, to), dst.Pitch(), static_cast<int>(block.width),
                                             static_cast<int>(block.height), pixel & kRgbMask, opacity);
 }
 
@@ -141,14 +139,14 @@ void DrawBits(CSurface& dst, int x, int y, const uint8_t* rows, int width, int h
               uint32_t pixel)
 {
     // The glyph itself is the second plane, so clipping also tells which of its bits remain.
-    Plane planes[2] = {PlaneOf(dst, x, y), Plane{0, 0, width, height}};
+    Plane to = PlaneOf(dst, x, y), glyph = {0, 0, width, height};
     Block block = {width, height};
-    if (!Clip(planes, block)) return;
+    if (!Clip(block, to, glyph)) return;
 
-    uint32_t* d = RowOf(dst, planes[0]);
-    const int firstBit = width - 1 - static_cast<int>(planes[1].x);
+    uint32_t* d = RowOf(dst, to);
+    const int firstBit = width - 1 - static_cast<int>(glyph.x);
     for (int64_t r = 0; r < block.height; ++r, d += dst.Pitch()) {
-        const uint32_t bits = rows[planes[1].y + r];
+        const uint32_t bits = rows[glyph.y + r];
         for (int i = 0; i < block.width; ++i) {
             if (bits & (1u << (firstBit - i))) d[i] = pixel & kRgbMask;
         }

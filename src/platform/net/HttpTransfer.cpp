@@ -1,10 +1,9 @@
 #include "platform/net/HttpTransfer.h"
 
-#include <curl/curl.h>
-
 #include <mutex>
 #include <string_view>
 
+#include "platform/net/CurlLibrary.h"
 
 namespace {
 
@@ -41,12 +40,6 @@ int AbortWhenCancelled(void* context, curl_off_t, curl_off_t, curl_off_t, curl_o
     return static_cast<const std::atomic<bool>*>(context)->load() ? 1 : 0;
 }
 
-void InitCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool IsHttpUrl(const std::string& url)
 {
     auto startsWith = [&](std::string_view scheme) {
@@ -61,10 +54,10 @@ bool IsHttpUrl(const std::string& url)
 }
 
 // "Name: value" lines split at CR LF (or LF); empty lines are dropped.
-curl_slist* HeaderList(const std::string& text)
+curl_slist* HeaderList(const platform::CCurlLibrary& curl, const std::string& text)
 {
     // A body over 1 KiB would otherwise wait a second for "100 Continue".
-    curl_slist* list = curl_slist_append(nullptr, "Expect:");
+    curl_slist* list = curl.slist_append(nullptr, "Expect:");
     size_t start = 0;
     while (list != nullptr && start < text.size()) {
         size_t end = text.find('\n', start);
@@ -72,9 +65,9 @@ curl_slist* HeaderList(const std::string& text)
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) {
-            curl_slist* grown = curl_slist_append(list, line.c_str());
+            curl_slist* grown = curl.slist_append(list, line.c_str());
             if (grown == nullptr) {
-                curl_slist_free_all(list);
+                curl.slist_free_all(list);
                 return nullptr;
             }
             list = grown;
@@ -84,13 +77,13 @@ curl_slist* HeaderList(const std::string& text)
     return list;
 }
 
-std::string FailureText(bool finished, bool cancelled, bool overflow, CURLcode result, const char* detail)
+std::string FailureText(const platform::CCurlLibrary& curl, bool finished, bool cancelled, bool overflow, CURLcode result, const char* detail)
 {
     if (cancelled) return "cancelled";
     if (overflow) return "the answer is larger than 1 MiB";
     if (!finished) return "the transfer stopped";
     // The buffer names the host or the certificate; the code's text is the fallback.
-    return detail[0] != '\0' ? std::string(detail) : std::string(curl_easy_strerror(result));
+    return detail[0] != '\0' ? std::string(detail) : std::string(curl.easy_strerror(result));
 }
 
 }  // namespace
@@ -98,6 +91,8 @@ std::string FailureText(bool finished, bool cancelled, bool overflow, CURLcode r
 namespace platform {
 
 struct CHttpTransfer::Handles {
+    explicit Handles(const CCurlLibrary& library) : curl(library) {}
+    const CCurlLibrary& curl;
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
     curl_slist* headers = nullptr;
@@ -106,32 +101,32 @@ struct CHttpTransfer::Handles {
 
     ~Handles()
     {
-        if (multi != nullptr) curl_multi_cleanup(multi);
-        if (easy != nullptr) curl_easy_cleanup(easy);
-        curl_slist_free_all(headers);
+        if (multi != nullptr) curl.multi_cleanup(multi);
+        if (easy != nullptr) curl.easy_cleanup(easy);
+        curl.slist_free_all(headers);
     }
 
     bool Configure(const std::atomic<bool>& cancelled)
     {
         const std::string agent = UserAgent();
-        bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-                  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-                  curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str()) == CURLE_OK &&
-                  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
-                  curl_easy_setopt(easy, CURLOPT_PROXY, "") == CURLE_OK &&
-                  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-                  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        bool ok = curl.easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+                  curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+                  curl.easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str()) == CURLE_OK &&
+                  curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
+                  curl.easy_setopt(easy, CURLOPT_PROXY, "") == CURLE_OK &&
+                  curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+                  curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
                   // A cancelled name lookup is left to finish on its own instead of being waited for.
-                  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK &&
-                  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-                  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-                  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteReceived) == CURLE_OK &&
-                  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-                  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled) == CURLE_OK &&
-                  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &cancelled) == CURLE_OK;
-        if (ok && verb != "POST") ok = curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb.c_str()) == CURLE_OK;
+                  curl.easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK &&
+                  curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+                  curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+                  curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteReceived) == CURLE_OK &&
+                  curl.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+                  curl.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled) == CURLE_OK &&
+                  curl.easy_setopt(easy, CURLOPT_XFERINFODATA, &cancelled) == CURLE_OK;
+        if (ok && verb != "POST") ok = curl.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb.c_str()) == CURLE_OK;
         // The file's authorities join the system's directory of them (CAPATH stays).
-        if (ok && !CaFile().empty()) ok = curl_easy_setopt(easy, CURLOPT_CAINFO, CaFile().c_str()) == CURLE_OK;
+        if (ok && !CaFile().empty()) ok = curl.easy_setopt(easy, CURLOPT_CAINFO, CaFile().c_str()) == CURLE_OK;
         return ok;
     }
 };
@@ -147,19 +142,25 @@ bool CHttpTransfer::Open(const std::string& url, const std::string& headers, con
     std::lock_guard<std::mutex> lock(mutex_);
     FreeHandles();
     cancelled_ = false;
-    if (!IsHttpUrl(url)) return false;
-    InitCurlOnce();
-    auto* handles = new Handles;
+    if (!IsHttpUrl(url)) {
+        reason_ = "not an http or https URL";
+        return false;
+    }
+    const CCurlLibrary* curl = CCurlLibrary::Get(reason_);
+    if (curl == nullptr) return false;
+    auto* handles = new Handles(*curl);
     handles->url = url;
     handles->verb = verb.empty() ? "POST" : verb;
-    handles->easy = curl_easy_init();
-    handles->multi = curl_multi_init();
-    handles->headers = HeaderList(headers);
+    handles->easy = curl->easy_init();
+    handles->multi = curl->multi_init();
+    handles->headers = HeaderList(*curl, headers);
     if (handles->easy == nullptr || handles->multi == nullptr || handles->headers == nullptr ||
         !handles->Configure(cancelled_)) {
         delete handles;
+        reason_ = "the connection could not be set up";
         return false;
     }
+    reason_.clear();
     handles_ = handles;
     return true;
 }
@@ -192,15 +193,16 @@ bool CHttpTransfer::Send(const std::string& body, std::string& received)
 // Runs one transfer on the multi handle until it ends or Close cancels it.
 bool CHttpTransfer::Transfer(std::string& received)
 {
+    const CCurlLibrary& curl = handles_->curl;
     CURL* easy = handles_->easy;
     CURLM* multi = handles_->multi;
     WriteSink sink{&received, false};
     char detail[CURL_ERROR_SIZE] = {};
-    if (curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink) != CURLE_OK ||
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, detail) != CURLE_OK ||
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size())) != CURLE_OK ||
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body_.c_str()) != CURLE_OK ||
-        curl_multi_add_handle(multi, easy) != CURLM_OK) {
+    if (curl.easy_setopt(easy, CURLOPT_WRITEDATA, &sink) != CURLE_OK ||
+        curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, detail) != CURLE_OK ||
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size())) != CURLE_OK ||
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDS, body_.c_str()) != CURLE_OK ||
+        curl.multi_add_handle(multi, easy) != CURLM_OK) {
         reason_ = "the request could not be set up";
         return false;
     }
@@ -209,22 +211,22 @@ bool CHttpTransfer::Transfer(std::string& received)
     CURLcode result = CURLE_OK;
     while (!finished && !cancelled_) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+        if (curl.multi_perform(multi, &running) != CURLM_OK) break;
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* message = curl.multi_info_read(multi, &queued)) {
             if (message->msg == CURLMSG_DONE) {
                 finished = true;
                 result = message->data.result;
             }
         }
-        if (!finished && curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) break;
+        if (!finished && curl.multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) break;
     }
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status_);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl.multi_remove_handle(multi, easy);
+    curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status_);
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
     // An answer cut short is judged by its reader, as if it had ended there.
     const bool arrived = finished && !cancelled_ && !sink.overflow && (result == CURLE_OK || result == CURLE_PARTIAL_FILE);
-    if (!arrived) reason_ = FailureText(finished, cancelled_, sink.overflow, result, detail);
+    if (!arrived) reason_ = FailureText(curl, finished, cancelled_, sink.overflow, result, detail);
     return arrived;
 }
 
@@ -235,7 +237,7 @@ void CHttpTransfer::Close()
         // The transfer runs on the owner's thread: it sees the flag when the wake-up ends its
         // wait, and frees the handles itself.
         cancelled_ = true;
-        curl_multi_wakeup(handles_->multi);
+        handles_->curl.multi_wakeup(handles_->multi);
         return;
     }
     FreeHandles();

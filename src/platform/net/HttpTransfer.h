@@ -32,8 +32,9 @@ public:
     CHttpTransfer(const CHttpTransfer&) = delete;
     CHttpTransfer& operator=(const CHttpTransfer&) = delete;
 
-    // `headers`: "Name: value" lines, CR LF between them. No traffic yet. False when the handles
-    // cannot be made or the URL is not http(s).
+    // `headers`: "Name: value" lines, CR LF between them. No traffic yet; the first Open of a run
+    // loads libcurl. False (with FailureReason) when the URL is not http(s), libcurl cannot be
+    // loaded or the handles cannot be made.
     bool Open(const std::string& url, const std::string& headers, const std::string& verb);
 
     // One request with `body`; on success `received` holds the whole answer. False (and
@@ -43,8 +44,8 @@ public:
     // Safe from another thread while Send runs.
     void Close();
 
-    // Why the last Send failed, in one line (curl's error text, "cancelled", the cap); empty
-    // after a Send that succeeded. Never holds the body or the answer.
+    // Why the last Open or Send failed, in one line (curl's error text, "cancelled", the cap, the
+    // loader's reason); empty after one that succeeded. Never holds the body or the answer.
     const std::string& FailureReason() const { return reason_; }
     // The HTTP status of the last answer that arrived; 0 when none did.
     long Status() const { return status_; }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <string>
 #include <functional>
 #include <thread>
 
@@ -66,6 +69,57 @@ TEST(VirtualClock, LockstepNeverPassesTheGrant)
     sleeper.join();
     EXPECT_EQ(clock.Now(), 1300u);
     EXPECT_FALSE(clock.WaitUntilIdle());
+}
+
+// A stepped grant stops where granting one step at a time and asking in between would have: for
+// frames of several lengths and conditions that come true at various ticks (or never), both ways
+// end on the same tick. The condition is asked on the sleeper's own thread and may read the clock.
+TEST(VirtualClock, SteppedGrantStopsWhereSingleStepsWould)
+{
+    struct Case {
+        uint32_t frameMs, grantMs, stepMs, trueFrom;
+    };
+    const Case cases[] = {
+        {33, 500, 10, 1100},   // frames longer than a step
+        {5, 500, 10, 1047},    // several frames a step
+        {33, 500, 10, 1010},   // true at the first step's end
+        {33, 95, 10, 999999},  // never: the whole grant, its last step shorter
+        {10, 300, 10, 1200},   // frames end exactly on the steps
+        {33, 0, 10, 1500},     // nothing granted
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("frame " + std::to_string(c.frameMs) + " true from " + std::to_string(c.trueFrom));
+        auto run = [&](bool stepped) {
+            CVirtualClock clock(1000);
+            clock.EnableLockstep();
+            std::atomic<bool> stopped{false};
+            std::atomic<bool> askedElsewhere{false};
+            std::thread sleeper([&] {
+                while (!stopped) clock.Sleep(c.frameMs);
+            });
+            const std::thread::id sleeperId = sleeper.get_id();
+            const auto holds = [&] { return !TickBefore(clock.Now(), c.trueFrom); };
+            if (stepped) {
+                clock.GrantSteps(c.grantMs, c.stepMs, [&] {
+                    if (std::this_thread::get_id() != sleeperId) askedElsewhere = true;
+                    return holds();
+                });
+                EXPECT_TRUE(clock.WaitUntilIdle());
+            } else {
+                for (uint32_t used = 0; used < c.grantMs && !holds(); used += c.stepMs) {
+                    clock.Grant(std::min(c.stepMs, c.grantMs - used));
+                    EXPECT_TRUE(clock.WaitUntilIdle());
+                }
+            }
+            const uint32_t end = clock.Now();
+            stopped = true;
+            clock.Release();
+            sleeper.join();
+            EXPECT_FALSE(askedElsewhere);
+            return end;
+        };
+        EXPECT_EQ(run(true), run(false));
+    }
 }
 
 namespace {

@@ -150,7 +150,7 @@ TEST_P(TablePageTest, ARenamedPlayerMovesInTheTieBreak)
 }
 
 // A copy is exactly the same log under another player in the same tournament; logs that only
-// begin alike are not copies, however long the common start.
+// begin alike are not copies.
 TEST_P(TablePageTest, ACopyIsTheWholeLogOfAnotherPlayer)
 {
     int64_t tour = AddTour("Cup", 1000, 3), other = AddTour("Other", 1000, 3);
@@ -213,7 +213,7 @@ TEST(TableQueryPlanTest, HotQueriesNeitherSortNorScan)
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << StatementSql(stmt) << "\n" << plan;
         EXPECT_FALSE(scans) << StatementSql(stmt) << "\n" << plan;
         if (stmt == Stmt::FindLogOfOther) {
-            EXPECT_NE(plan.find("results_by_log (tour_id=? AND <expr>=?)"), std::string::npos) << plan;
+            EXPECT_NE(plan.find("results_by_log (tour_id=? AND log_hash=?)"), std::string::npos) << plan;
         }
     }
     sqlite3_close(raw);
@@ -260,10 +260,11 @@ TEST(ResultAliasMigrationTest, OldResultsTakeTheirPlayersAliases)
 {
     testsupport::CTempDir dir;
     std::unique_ptr<CDatabase> db = Upgraded(
-        dir.File("old.sqlite"), 4,
+        dir.File("old.sqlite"), 5,
         "INSERT INTO tournaments (title, start_time, days, seed, table_size, end_time) VALUES ('Old', 1000, 2, 7, 10, 9e9);"
         "INSERT INTO users (name, alias, pass_hash) VALUES ('u1', 'Mo', 'h'), ('u2', 'Al', 'h'), ('u3', 'Zed', 'h');"
-        "INSERT INTO results VALUES (1, 1, 40, 0.5, 'A10/'), (1, 2, 40, 0.5, 'A11/'), (1, 3, 90, 0.7, 'A12/');");
+        "INSERT INTO results (tour_id, user_id, score, days, log) VALUES (1, 1, 40, 0.5, 'A10/'), (1, 2, 40, 0.5, 'A11/'),"
+        " (1, 3, 90, 0.7, 'A12/');");
     ASSERT_TRUE(db);
     auto txn = db->Begin(CDatabase::Mode::Read);
     std::vector<TableRow> rows;
@@ -272,7 +273,7 @@ TEST(ResultAliasMigrationTest, OldResultsTakeTheirPlayersAliases)
     EXPECT_EQ(rows[0].alias, "Zed");
     EXPECT_EQ(rows[1].alias, "Al");
     EXPECT_EQ(rows[2].alias, "Mo");
-    EXPECT_EQ(txn->FindLogOfOther(1, 1, "A11/"), DbStatus::Ok);  // the old logs are found by the new index
+    EXPECT_EQ(txn->FindLogOfOther(1, 1, "A11/"), DbStatus::Ok);  // logs stored without their hash
 }
 
 }  // namespace

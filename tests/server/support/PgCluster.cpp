@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <pqxx/pqxx>
@@ -103,7 +104,9 @@ bool CPgCluster::Start(std::string& why)
         return false;
     }
     std::string opts = "-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " + dir_ +
-                       " -c fsync=off -c synchronous_commit=off -c max_connections=300";
+                       " -c fsync=off -c synchronous_commit=off -c max_connections=300"
+                       // Statement counts, for the tests of round trips.
+                       " -c shared_preload_libraries=pg_stat_statements";
     auto start = RunAsOwner({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-o", opts, "-l",
                              dir_ + "/log", "-w", "-t", "60", "start"});
     running_ = start.status == 0;
@@ -156,6 +159,12 @@ CPgCluster::~CPgCluster()
 std::string CPgCluster::Url(const std::string& database) const
 {
     return "postgresql://quillo:" + password_ + "@127.0.0.1:" + std::to_string(port_) + "/" + database;
+}
+
+int CPgCluster::PostmasterPid() const
+{
+    // Its first line is the pid.
+    return std::atoi(testsupport::ReadTextFile(dir_ + "/data/postmaster.pid").c_str());
 }
 
 std::string CPgCluster::NewDatabase()

@@ -19,6 +19,8 @@ public:
 
     // A new, empty database on the cluster; its URL.
     std::string NewDatabase();
+    // The cluster's postmaster (its processes are its children), or 0 when it cannot be read.
+    int PostmasterPid() const;
 
     ~CPgCluster();
 
