@@ -250,8 +250,10 @@ void Compare(benchmark::State& state, Mode mode, uint8_t opacity, int w, int h)
         state.SkipWithError(SDL_GetError());
         return;
     }
-    // About 20 us of our work per batch, so the clock's own cost is lost in it.
-    const int calls = std::max(1, 20000 / std::max(1, w * h / 8 + 30));
+    // About 20 us of our work per batch, so the clock's own cost is lost in it, and never fewer
+    // than 16 calls: a full-screen batch of two was mostly its first call, which finds its pictures
+    // pushed out of the cache by the other sides' batches, and measured that refill, not a call.
+    const int calls = std::max(16, 20000 / std::max(1, w * h / 8 + 30));
     double oursSeconds = 0, sdlSeconds = 0, pixmanSeconds = 0, copySeconds = 0;
     for (auto _ : state) {
         const double t = TimeBatch(ours, calls);

@@ -88,23 +88,18 @@ const BlitKernels* SetOf(SimdLevel level)
 
 const BlitKernels* Usable(SimdLevel level) { return ProcessorHas(level) ? SetOf(level) : nullptr; }
 
-const BlitKernels*& Active()
-{
-    static const BlitKernels* active = Usable(BestSimdLevel());
-    return active;
-}
+constexpr BlitKernels kScalarSet = {SimdLevel::kScalar,    &ScalarCopyRows,         &ScalarRows<true, false>,
+                                    &ScalarRows<false, true>, &ScalarRows<true, true>, &ScalarMaskRows,
+                                    &ScalarFillRows,          &ScalarBlendFillRows};
 
 }  // namespace
 
-const BlitKernels* ScalarKernels()
-{
-    static constexpr BlitKernels kSet = {SimdLevel::kScalar, &ScalarCopyRows, &ScalarRows<true, false>, &ScalarRows<false, true>,
-                                         &ScalarRows<true, true>, &ScalarMaskRows,     &ScalarFillRows,
-                                         &ScalarBlendFillRows};
-    return &kSet;
-}
+// The plain set until the processor has been asked, so that a draw from another file's static
+// constructor, which may run first, still gets the right pixels.
+constinit const BlitKernels* detail::activeKernels = &kScalarSet;
+[[maybe_unused]] const bool kChosen = ForceSimdLevel(BestSimdLevel());
 
-const BlitKernels& Kernels() { return *Active(); }
+const BlitKernels* ScalarKernels() { return &kScalarSet; }
 
 SimdLevel BestSimdLevel()
 {
@@ -117,7 +112,7 @@ bool ForceSimdLevel(SimdLevel level)
 {
     const BlitKernels* set = Usable(level);
     if (!set) return false;
-    Active() = set;
+    detail::activeKernels = set;
     return true;
 }
 

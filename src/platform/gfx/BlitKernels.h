@@ -33,8 +33,12 @@ struct BlitKernels {
     FillRowsFn blendFill;
 };
 
-// The set in use.
-const BlitKernels& Kernels();
+namespace detail {
+extern const BlitKernels* activeKernels;
+}
+
+// The set in use. Read inline: a small blit cannot afford a call to learn it.
+inline const BlitKernels& Kernels() { return *detail::activeKernels; }
 
 // Each level's set, null where this build has none (the processor may lack it all the same).
 const BlitKernels* ScalarKernels();

@@ -1,5 +1,6 @@
 // The AVX-512 kernels: sixteen pixels a step, each row's tail in one masked step; the mask
-// kernel keeps its groups of eight, with a masked tail. This file alone is compiled for AVX-512
+// kernel keeps its groups of eight, with a masked tail, and takes a block at most sixteen pixels
+// wide a row a step. This file alone is compiled for AVX-512
 // F, BW and VL (CMakeLists.txt); they run only where the processor has them.
 #include "platform/gfx/VectorKernels.h"
 

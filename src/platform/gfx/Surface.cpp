@@ -103,19 +103,17 @@ int32_t CSurface::GetPixel(int x, int y, Colour& colour) const
     return kOk;
 }
 
-const uint8_t* CSurface::AlphaPlane() const
+const uint8_t* CSurface::MakeAlphaPlane() const
 {
     if (IsEmpty()) return nullptr;
-    if (!alphaFresh_) {
-        // Eight spare bytes, so the mask blitter may read a whole group past any row's end.
-        alpha_.assign(static_cast<size_t>(width_) * height_ + 8, 0);
-        uint8_t* out = alpha_.data();
-        for (int y = 0; y < height_; ++y) {
-            const uint32_t* row = pixels_ + static_cast<ptrdiff_t>(y) * pitch_;
-            for (int x = 0; x < width_; ++x) *out++ = static_cast<uint8_t>(gfx::MaskAlpha(row[x]));
-        }
-        alphaFresh_ = !storage_.empty();
+    // Eight spare bytes, so the mask blitter may read a whole group past any row's end.
+    alpha_.assign(static_cast<size_t>(width_) * height_ + 8, 0);
+    uint8_t* out = alpha_.data();
+    for (int y = 0; y < height_; ++y) {
+        const uint32_t* row = pixels_ + static_cast<ptrdiff_t>(y) * pitch_;
+        for (int x = 0; x < width_; ++x) *out++ = static_cast<uint8_t>(gfx::MaskAlpha(row[x]));
     }
+    alphaFresh_ = !storage_.empty();
     return alpha_.data();
 }
 

@@ -75,12 +75,13 @@ public:
     // reads. Made at the first use after the pixels changed (a picture used as a mask makes it
     // once, at its first draw or when an element takes it); made anew on every use when the
     // buffer is someone else's (Attach), who may change it unseen. Null for an empty surface.
-    const uint8_t* AlphaPlane() const;
+    const uint8_t* AlphaPlane() const { return alphaFresh_ ? alpha_.data() : MakeAlphaPlane(); }
     int Pitch() const { return pitch_; }  // in pixels
     Rect Bounds() const { return {0, 0, width_, height_}; }
 
 protected:
     void Reset();
+    const uint8_t* MakeAlphaPlane() const;
     // Storage for count pixels, filled with black; answers where they start.
     uint32_t* Allocate(size_t count);
 

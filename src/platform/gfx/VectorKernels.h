@@ -41,12 +41,16 @@ struct V128 {
     static Vec Set16(uint32_t x) { return _mm_set1_epi16(static_cast<short>(x)); }
     static Vec Zero() { return _mm_setzero_si128(); }
     static Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
+    static Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
     static Vec Add16(Vec a, Vec b) { return _mm_add_epi16(a, b); }
     static Vec Sub16(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
     static Vec Mul16(Vec a, Vec b) { return _mm_mullo_epi16(a, b); }
     static Vec Div255(Vec t) { return _mm_mulhi_epu16(t, _mm_set1_epi16(257)); }
-    static Vec Lo8(Vec a) { return _mm_unpacklo_epi8(a, _mm_setzero_si128()); }
-    static Vec Hi8(Vec a) { return _mm_unpackhi_epi8(a, _mm_setzero_si128()); }
+    static Vec Lo8(Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); }
+    static Vec Hi8(Vec a, Vec b) { return _mm_unpackhi_epi8(a, b); }
+#if defined(__SSSE3__)
+    static Vec MulAddBytes(Vec u, Vec s) { return _mm_maddubs_epi16(u, s); }
+#endif
     static Vec Pack16(Vec lo, Vec hi) { return _mm_packus_epi16(lo, hi); }
     static Vec SelectEqual(Vec s, Vec key, Vec ifEqual, Vec otherwise)
     {
@@ -90,13 +94,15 @@ struct V256 {
     static Vec Set16(uint32_t x) { return _mm256_set1_epi16(static_cast<short>(x)); }
     static Vec Zero() { return _mm256_setzero_si256(); }
     static Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+    static Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
     static Vec Add16(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
     static Vec Sub16(Vec a, Vec b) { return _mm256_sub_epi16(a, b); }
     static Vec Mul16(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
     static Vec Div255(Vec t) { return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257)); }
     // Unpack and pack work within each 128-bit half, so a round trip keeps every pixel in place.
-    static Vec Lo8(Vec a) { return _mm256_unpacklo_epi8(a, _mm256_setzero_si256()); }
-    static Vec Hi8(Vec a) { return _mm256_unpackhi_epi8(a, _mm256_setzero_si256()); }
+    static Vec Lo8(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
+    static Vec Hi8(Vec a, Vec b) { return _mm256_unpackhi_epi8(a, b); }
+    static Vec MulAddBytes(Vec u, Vec s) { return _mm256_maddubs_epi16(u, s); }
     static Vec Pack16(Vec lo, Vec hi) { return _mm256_packus_epi16(lo, hi); }
     static Vec SelectEqual(Vec s, Vec key, Vec ifEqual, Vec otherwise)
     {
@@ -135,16 +141,28 @@ struct V512 {
     static Vec Set16(uint32_t x) { return _mm512_set1_epi16(static_cast<short>(x)); }
     static Vec Zero() { return _mm512_setzero_si512(); }
     static Vec And(Vec a, Vec b) { return _mm512_and_si512(a, b); }
+    static Vec Xor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
     static Vec Add16(Vec a, Vec b) { return _mm512_add_epi16(a, b); }
     static Vec Sub16(Vec a, Vec b) { return _mm512_sub_epi16(a, b); }
     static Vec Mul16(Vec a, Vec b) { return _mm512_mullo_epi16(a, b); }
     static Vec Div255(Vec t) { return _mm512_mulhi_epu16(t, _mm512_set1_epi16(257)); }
-    static Vec Lo8(Vec a) { return _mm512_unpacklo_epi8(a, _mm512_setzero_si512()); }
-    static Vec Hi8(Vec a) { return _mm512_unpackhi_epi8(a, _mm512_setzero_si512()); }
+    static Vec Lo8(Vec a, Vec b) { return _mm512_unpacklo_epi8(a, b); }
+    static Vec Hi8(Vec a, Vec b) { return _mm512_unpackhi_epi8(a, b); }
+    static Vec MulAddBytes(Vec u, Vec s) { return _mm512_maddubs_epi16(u, s); }
     static Vec Pack16(Vec lo, Vec hi) { return _mm512_packus_epi16(lo, hi); }
     static Vec SelectEqual(Vec s, Vec key, Vec ifEqual, Vec otherwise)
     {
         return _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(s, key), otherwise, ifEqual);
+    }
+    // Sixteen bytes, one per pixel, each spread over its pixel's four bytes.
+    static Vec SpreadAlpha(__m128i bytes)
+    {
+        const Vec spread = _mm512_set_epi8(15, 15, 15, 15, 14, 14, 14, 14, 13, 13, 13, 13, 12, 12, 12, 12,  //
+                                           11, 11, 11, 11, 10, 10, 10, 10, 9, 9, 9, 9, 8, 8, 8, 8,      //
+                                           7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4,              //
+                                           3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0);
+        // The zero-masking form: the plain one trips GCC 12's uninitialised-value warning.
+        return _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4(0xFFFF, bytes), spread);
     }
 
     // The last 1..15 pixels in one step; masked-off lanes are neither read nor written.
@@ -180,14 +198,52 @@ struct V256Masked : V256 {
 // answers what the destination becomes. Fills ignore the source (the loops pass the destination
 // as it; the unused loads vanish).
 
-// s * a + d * ia + 128, divided by 255, per channel; the unused byte comes out 0.
+// With SSSE3 a channel's s * a + d * (255 - a) is one multiply-add of two byte pairs: a and
+// 255 - a (unsigned) against s - 128 and d - 128 (signed, so that no sum saturates). The sum is
+// t - 32768 for t = s * a + d * (255 - a) + 128, and flipping its top bit gives t itself.
+#if defined(__SSSE3__)
+constexpr bool kMultiplyAdd = true;
+#else
+constexpr bool kMultiplyAdd = false;
+#endif
+
+// What a step's channels are weighted with, for the low and the high half of its bytes.
 template <class V>
-typename V::Vec Blend(typename V::Vec s, typename V::Vec d, typename V::Vec aLo, typename V::Vec aHi)
+struct Weights {
+    typename V::Vec lo, hi;
+};
+
+template <class V>
+Weights<V> ConstantWeights(uint32_t a)
 {
-    const auto full = V::Set16(255), half = V::Set16(128);
-    const auto lo = V::Div255(V::Add16(V::Add16(V::Mul16(V::Lo8(s), aLo), V::Mul16(V::Lo8(d), V::Sub16(full, aLo))), half));
-    const auto hi = V::Div255(V::Add16(V::Add16(V::Mul16(V::Hi8(s), aHi), V::Mul16(V::Hi8(d), V::Sub16(full, aHi))), half));
-    return V::And(V::Pack16(lo, hi), V::Set1(kRgb));
+    const auto w = V::Set16(kMultiplyAdd ? a | (255 - a) << 8 : a);
+    return {w, w};
+}
+
+// From alpha bytes spread over their pixels' four bytes.
+template <class V>
+Weights<V> PixelWeights(typename V::Vec alpha)
+{
+    const auto other = kMultiplyAdd ? V::Xor(alpha, V::Set1(0xFFFFFFFF)) : V::Zero();
+    return {V::Lo8(alpha, other), V::Hi8(alpha, other)};
+}
+
+// s * a + d * (255 - a) + 128, divided by 255, per channel; the unused byte comes out 0.
+template <class V>
+typename V::Vec Blend(typename V::Vec s, typename V::Vec d, const Weights<V>& w)
+{
+    typename V::Vec lo, hi;
+    if constexpr (kMultiplyAdd) {
+        const auto bias = V::Set1(0x80808080), top = V::Set16(0x8000);
+        s = V::Xor(s, bias), d = V::Xor(d, bias);
+        lo = V::Xor(V::MulAddBytes(w.lo, V::Lo8(s, d)), top);
+        hi = V::Xor(V::MulAddBytes(w.hi, V::Hi8(s, d)), top);
+    } else {
+        const auto full = V::Set16(255), half = V::Set16(128), zero = V::Zero();
+        lo = V::Add16(V::Add16(V::Mul16(V::Lo8(s, zero), w.lo), V::Mul16(V::Lo8(d, zero), V::Sub16(full, w.lo))), half);
+        hi = V::Add16(V::Add16(V::Mul16(V::Hi8(s, zero), w.hi), V::Mul16(V::Hi8(d, zero), V::Sub16(full, w.hi))), half);
+    }
+    return V::And(V::Pack16(V::Div255(lo), V::Div255(hi)), V::Set1(kRgb));
 }
 
 // The source as it is, and without its unused byte.
@@ -215,7 +271,7 @@ struct BlendOp {
     template <class V>
     typename V::Vec Apply(typename V::Vec s, typename V::Vec d, int) const
     {
-        return Blend<V>(s, d, V::Set16(a), V::Set16(a));
+        return Blend<V>(s, d, ConstantWeights<V>(a));
     }
 };
 
@@ -225,7 +281,7 @@ struct KeyBlendOp {
     typename V::Vec Apply(typename V::Vec s, typename V::Vec d, int) const
     {
         s = V::And(s, V::Set1(kRgb));
-        return V::SelectEqual(s, V::Set1(key), d, Blend<V>(s, d, V::Set16(a), V::Set16(a)));
+        return V::SelectEqual(s, V::Set1(key), d, Blend<V>(s, d, ConstantWeights<V>(a)));
     }
 };
 
@@ -236,8 +292,7 @@ struct MaskOp {
     template <class V>
     typename V::Vec Apply(typename V::Vec s, typename V::Vec d, int at) const
     {
-        const auto alpha = V::SpreadAlpha(bytes >> (8 * at));
-        return Blend<V>(s, d, V::Lo8(alpha), V::Hi8(alpha));
+        return Blend<V>(s, d, PixelWeights<V>(V::SpreadAlpha(bytes >> (8 * at))));
     }
 };
 
@@ -252,7 +307,7 @@ struct BlendFillOp {
     template <class V>
     typename V::Vec Apply(typename V::Vec, typename V::Vec d, int) const
     {
-        return Blend<V>(V::Set1(pixel), d, V::Set16(a), V::Set16(a));
+        return Blend<V>(V::Set1(pixel), d, ConstantWeights<V>(a));
     }
 };
 
@@ -280,6 +335,9 @@ QUILLO_STEP void Row(uint32_t* d, const uint32_t* s, int width, const Op& op)
 template <class V, class Op>
 void Rows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int height, Op op)
 {
+    // Whole rows without padding are one run: one loop whose end the processor need predict but
+    // once (a loop exit mispredicted at every row cost a full-screen fill half its speed).
+    if (width == dPitch && width == sPitch) width *= height, height = 1;
     for (int row = 0; row < height; ++row, d += dPitch, s += sPitch) Row<V>(d, s, width, op);
 }
 
@@ -309,10 +367,43 @@ QUILLO_STEP void MaskRow(uint32_t* d, const uint32_t* s, const uint8_t* alpha, i
     MaskGroup<V>(d + i, s + i, bytes & opaque, opaque, n);
 }
 
+#if defined(__AVX512BW__) && defined(__AVX512VL__)
+// Blocks at most sixteen pixels wide, one step a row: the many small masked sprites of a frame.
+// The row's lanes and the valid bytes of its (one or two) groups are the same for every row; the
+// groups are judged in scalar registers, so the branches resolve early.
+void NarrowMaskRows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, const uint8_t* alpha, int aPitch,
+                    int width, int height)
+{
+    const __mmask16 lanes = static_cast<__mmask16>((1u << width) - 1);
+    const int second = width - 8;
+    const uint64_t keepLo = width >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * width)) - 1;
+    const uint64_t keepHi = second <= 0 ? 0 : second == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * second)) - 1;
+    for (int row = 0; row < height; ++row, d += dPitch, s += sPitch, alpha += aPitch) {
+        uint64_t lo = 0, hi = 0;
+        std::memcpy(&lo, alpha, 8);  // the plane has room past the row's end
+        if (second > 0) std::memcpy(&hi, alpha + 8, 8);
+        lo &= keepLo, hi &= keepHi;
+        const uint32_t groups = (lo ? 0x00FFu : 0u) | (hi ? 0xFF00u : 0u);
+        if (groups == 0) continue;
+        const __mmask16 store = static_cast<__mmask16>(groups & lanes);
+        const __m512i sv = _mm512_maskz_loadu_epi32(lanes, s);
+        __m512i out = V512::And(sv, V512::Set1(kRgb));
+        if ((lo != 0 && lo != keepLo) || (hi != 0 && hi != keepHi)) {
+            const __m128i bytes = _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
+            out = Blend<V512>(sv, _mm512_maskz_loadu_epi32(lanes, d), PixelWeights<V512>(V512::SpreadAlpha(bytes)));
+        }
+        _mm512_mask_storeu_epi32(d, store, out);
+    }
+}
+#endif
+
 template <class V>
 void MaskRows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, const uint8_t* alpha, int aPitch, int width,
               int height)
 {
+#if defined(__AVX512BW__) && defined(__AVX512VL__)
+    if (V::kMaskedTail && width <= 16) return NarrowMaskRows(d, dPitch, s, sPitch, alpha, aPitch, width, height);
+#endif
     for (int row = 0; row < height; ++row, d += dPitch, s += sPitch, alpha += aPitch) MaskRow<V>(d, s, alpha, width);
 }
 

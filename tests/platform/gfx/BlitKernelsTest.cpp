@@ -190,6 +190,155 @@ TEST_P(KernelLevelTest, UniformMaskGroupsAtTheEdgesOfARow)
     }
 }
 
+// Every channel value of source and destination at every opacity between the shortcuts, through
+// the constant-opacity kernel and through the mask kernel with a uniform mask of that alpha. The
+// channels of a pixel differ, so a carry from one into the next shows; the unused bytes are set
+// on both sides and must come out 0. 256 x 256 surfaces without padding: whole rows in one run.
+TEST_P(KernelLevelTest, EveryChannelValueAndAlphaMatchesThePixelBlend)
+{
+    constexpr int kSide = 256;
+    auto colour = [](uint32_t s) { return 0xEE000000u | s << 16 | (255 - s) << 8 | (s ^ 0xA5); };
+    auto backdrop = [](uint32_t d) { return 0xDD000000u | d << 16 | (d ^ 0x3C) << 8 | (255 - d); };
+    CSurface source, mask, target;
+    source.CreateSurface(gfx::kSurfaceBlank, kSide, kSide);
+    mask.CreateSurface(gfx::kSurfaceBlank, kSide, kSide);
+    target.CreateSurface(gfx::kSurfaceBlank, kSide, kSide);
+    Paint(source, [&](int x, int) { return colour(static_cast<uint32_t>(x)); });
+    for (bool masked : {false, true})
+        for (uint32_t a = 1; a <= 254; ++a) {
+            Paint(target, [&](int, int y) { return backdrop(static_cast<uint32_t>(y)); });
+            if (masked) {
+                Paint(mask, [&](int, int) { return a << 16 | a << 8 | a; });
+                target.AlphaBltFast(0, 0, &source, nullptr, &mask, nullptr);
+            } else {
+                gfx::BltFx fx;
+                fx.opacity = a;
+                target.BltFast(0, 0, &source, nullptr, gfx::kBltOpacity, &fx);
+            }
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x) {
+                    const uint32_t want = gfx::BlendPixel(colour(x), backdrop(y), a);
+                    ASSERT_EQ(PixelAt(target, x, y), want)
+                        << (masked ? "mask" : "opacity") << " a " << a << " s " << x << " d " << y;
+                }
+        }
+}
+
+// Blocks up to sixteen pixels wide, where the widest level draws a row in one step: each group
+// of eight (and the shorter one after it) is still judged on its own bytes, row by row. Two rows
+// of different kinds sit at an odd place in a framed target whose unused bytes are set, so a
+// clear group that was written, or a step that reached past its row, shows.
+TEST_P(KernelLevelTest, NarrowBlocksJudgeEachGroupOnItsOwn)
+{
+    enum Kind { kClear, kOpaque, kMixed };
+    struct Case {
+        int width;
+        Kind first[2], second[2];  // per row: the group from the left edge, the one after it
+    };
+    const Case cases[] = {
+        {3, {kClear, kMixed}, {kClear, kClear}},      {3, {kOpaque, kClear}, {kClear, kClear}},
+        {8, {kOpaque, kMixed}, {kClear, kClear}},     {8, {kClear, kOpaque}, {kClear, kClear}},
+        {9, {kClear, kOpaque}, {kMixed, kOpaque}},    {9, {kMixed, kOpaque}, {kClear, kMixed}},
+        {10, {kOpaque, kMixed}, {kClear, kOpaque}},   {13, {kClear, kMixed}, {kOpaque, kClear}},
+        {13, {kOpaque, kOpaque}, {kMixed, kOpaque}},  {16, {kClear, kOpaque}, {kOpaque, kClear}},
+        {16, {kMixed, kClear}, {kClear, kMixed}},     {16, {kOpaque, kOpaque}, {kOpaque, kOpaque}},
+    };
+    constexpr int kRows = 2, kAt = 1;
+    uint32_t seed = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << " kinds " << c.first[0] << c.second[0] << " / "
+                                        << c.first[1] << c.second[1]);
+        CSurface sprite;
+        sprite.CreateSurface(gfx::kSurfaceBlank, c.width, 2 * kRows);
+        std::vector<std::vector<uint32_t>> s(kRows), alpha(kRows);
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const Kind kind = x < 8 ? c.first[y] : c.second[y];
+                // A mixed group has a 0 and a 255 at its edges, so only the whole group decides.
+                const bool edge = x % 8 == 0 || x % 8 == 7 || x == c.width - 1;
+                const uint32_t grey = kind == kClear    ? 0u
+                                      : kind == kOpaque ? 255u
+                                      : edge            ? (x % 8 == 0 ? 0u : 255u)
+                                                        : Next(seed) % 256;
+                s[y].push_back(Next(seed));
+                alpha[y].push_back(grey);
+                sprite.Pixels()[y * c.width + x] = s[y].back();
+                sprite.Pixels()[(y + kRows) * c.width + x] = grey << 16 | grey << 8 | grey;
+            }
+        Framed target(c.width + 2 * kAt, kRows, kCanary, 0);
+        std::vector<std::vector<uint32_t>> d(kRows);
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < c.width + 2 * kAt; ++x) {
+                target.At(x, y) = 0xEE000000u | (Next(seed) & gfx::kRgbMask);
+                if (x >= kAt && x < kAt + c.width) d[y].push_back(target.At(x, y));
+            }
+        const Rect colour = {0, 0, c.width, kRows}, mask = {0, kRows, c.width, 2 * kRows};
+        target.surface.AlphaBltFast(kAt, 0, &sprite, &colour, &sprite, &mask);
+        ASSERT_TRUE(target.FrameIntact());
+        for (int y = 0; y < kRows; ++y) {
+            const std::vector<uint32_t> want = MaskModel(s[y], d[y], alpha[y]);
+            for (int x = 0; x < c.width; ++x) EXPECT_EQ(target.At(x + kAt, y), want[x]) << x << "," << y;
+        }
+    }
+}
+
+// Whole rows of a source and a target without padding go as one run of pixels, whose tail may
+// span the last rows; every row op must give the pixel model and stop at the buffer's end.
+TEST_P(KernelLevelTest, WholeRowsWithoutPaddingAreOneRun)
+{
+    uint32_t seed = 5;
+    constexpr uint32_t kFill = 0x123456;
+    const Op rowOps[] = {Op::Key, Op::Opacity, Op::KeyOpacity, Op::Fill, Op::FillOpacity, Op::Plain};
+    for (int width = 1; width <= 20; ++width)
+        for (int height : {2, 3})
+            for (Op op : rowOps) {
+                SCOPED_TRACE(testing::Message() << width << " x " << height << " op " << static_cast<int>(op));
+                const int n = width * height;
+                CSurface source;
+                source.CreateSurface(gfx::kSurfaceBlank, width, height);
+                Paint(source, [&](int, int) { return Next(seed); });
+                const uint32_t key = source.Pixels()[n / 2] & gfx::kRgbMask;
+                source.SetColorKey(gfx::FromPixel(key));
+                // The target's buffer runs on past its last row; that part must stay as it is.
+                std::vector<uint32_t> buffer(n + 16);
+                for (uint32_t& p : buffer) p = Next(seed) & gfx::kRgbMask;
+                const std::vector<uint32_t> before = buffer;
+                CSurface target;
+                target.Attach(buffer.data(), width, height, width);
+                const uint32_t a = Next(seed) % 254 + 1;
+                gfx::BltFx bltFx;
+                bltFx.opacity = a;
+                gfx::FillFx fillFx;
+                fillFx.opacity = a;
+                switch (op) {
+                case Op::Key: target.BltFast(0, 0, &source, nullptr, gfx::kBltKeySrc, nullptr); break;
+                case Op::Opacity: target.BltFast(0, 0, &source, nullptr, gfx::kBltOpacity, &bltFx); break;
+                case Op::KeyOpacity:
+                    target.BltFast(0, 0, &source, nullptr, gfx::kBltKeySrc | gfx::kBltOpacity, &bltFx);
+                    break;
+                case Op::Fill: target.FillRect(nullptr, gfx::FromPixel(kFill), 0, nullptr); break;
+                case Op::FillOpacity: target.FillRect(nullptr, gfx::FromPixel(kFill), gfx::kFillOpacity, &fillFx); break;
+                case Op::Plain: target.BltFast(0, 0, &source, nullptr, 0, nullptr); break;
+                case Op::Mask: break;
+                }
+                for (int i = 0; i < n; ++i) {
+                    const uint32_t sp = source.Pixels()[i] & gfx::kRgbMask, d = before[i];
+                    uint32_t want = 0;
+                    switch (op) {
+                    case Op::Key: want = sp == key ? d : sp; break;
+                    case Op::Opacity: want = gfx::BlendPixel(sp, d, a); break;
+                    case Op::KeyOpacity: want = sp == key ? d : gfx::BlendPixel(sp, d, a); break;
+                    case Op::Fill: want = kFill; break;
+                    case Op::FillOpacity: want = gfx::BlendPixel(kFill, d, a); break;
+                    case Op::Plain: want = source.Pixels()[i]; break;
+                    case Op::Mask: break;
+                    }
+                    ASSERT_EQ(buffer[i], want) << "pixel " << i;
+                }
+                for (size_t i = n; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], before[i]) << "past the end, " << i;
+            }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, KernelLevelTest,
                          ::testing::Values(gfx::SimdLevel::kScalar, gfx::SimdLevel::kSse2, gfx::SimdLevel::kAvx2,
                                            gfx::SimdLevel::kAvx512),
