@@ -247,9 +247,9 @@ HttpReply CGamePortHandler::TourTable(const Call& c)
     std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Read);
     if (!txn) return ServerError("no database connection");
     std::vector<TableRow> rows;
-    if (auto early = FindBegunTour(*txn, tourId, c.now, tour)) return *early;
-    if (txn->ReadTable(tour.id, tour.size, rows) != DbStatus::Ok || txn->Commit() != DbStatus::Ok)
-        return ServerError("the table could not be read");
+    const DbStatus read = txn->ReadTourTable(tourId, tour, rows);
+    if (read == DbStatus::Failed || txn->Commit() != DbStatus::Ok) return ServerError("the table could not be read");
+    if (read == DbStatus::NotFound || tour.start > c.now) return StateReply(net::kStateTourUnavailable);
     net::CRecordWriter reply;
     for (const TableRow& row : rows)
         reply.AddRecord({row.alias, std::to_string(row.score), Days(row.days)});

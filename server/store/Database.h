@@ -106,6 +106,9 @@ public:
     virtual DbStatus SaveBestResult(const ResultRow& result) = 0;
     // Best first; equal scores by the earlier time, then alias.
     virtual DbStatus ReadTable(int64_t tourId, int32_t limit, std::vector<TableRow>& out) = 0;
+    // FindTour and then ReadTable with the tournament's size (NotFound: no such tournament);
+    // an engine may answer both in one round trip.
+    virtual DbStatus ReadTourTable(int64_t tourId, TourRow& tour, std::vector<TableRow>& out) = 0;
     // Rows `offset`.. of the same order, at most `limit`, ranked as in the whole table. The
     // index on (tour, score, days) serves it, so a late page costs a walk, not a sort.
     virtual DbStatus ReadTablePage(int64_t tourId, int64_t offset, int32_t limit,

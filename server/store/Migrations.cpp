@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<Migration, 4> kMigrations = {{
+constexpr std::array<Migration, 5> kMigrations = {{
     {1,
      "CREATE TABLE users ("
      "  id @ID@,"
@@ -40,6 +40,13 @@ constexpr std::array<Migration, 4> kMigrations = {{
     {5,
      "ALTER TABLE results ADD COLUMN log_hash BIGINT NOT NULL DEFAULT 0;"
      "CREATE INDEX results_by_log ON results (tour_id, log_hash)"},
+    // The table's order read from one index, alias included, so no query sorts: each result
+    // keeps its player's alias.
+    {6,
+     "ALTER TABLE results ADD COLUMN alias TEXT NOT NULL DEFAULT '';"
+     "UPDATE results SET alias = (SELECT u.alias FROM users u WHERE u.id = results.user_id);"
+     "DROP INDEX results_by_rank;"
+     "CREATE INDEX results_in_order ON results (tour_id, score DESC, days, alias)"},
 }};
 
 }  // namespace

@@ -24,13 +24,27 @@ constexpr char kSaveResult[] = "save_result";
 constexpr char kSaveResultSql[] =
     "WITH copy AS (SELECT 1 FROM results WHERE tour_id = $1 AND log_hash IN ($6, 0) AND user_id <> $2"
     "   AND log = $5 LIMIT 1),"
-    " saved AS (INSERT INTO results (tour_id, user_id, score, days, log, log_hash)"
-    "   SELECT $1::BIGINT, $2::BIGINT, $3::BIGINT, $4::DOUBLE PRECISION, $5::TEXT, $6::BIGINT"
+    " saved AS (INSERT INTO results (tour_id, user_id, score, days, log, log_hash, alias)"
+    "   SELECT $1::BIGINT, $2::BIGINT, $3::BIGINT, $4::DOUBLE PRECISION, $5::TEXT, $6::BIGINT,"
+    "   (SELECT alias FROM users WHERE id = $2)"
     "   WHERE NOT EXISTS (SELECT 1 FROM copy)"
     "   ON CONFLICT (tour_id, user_id) DO UPDATE"
-    "   SET score = excluded.score, days = excluded.days, log = excluded.log, log_hash = excluded.log_hash"
+    "   SET score = excluded.score, days = excluded.days, log = excluded.log, log_hash = excluded.log_hash,"
+    "   alias = excluded.alias"
     "   WHERE excluded.score >= results.score)"
     " SELECT COUNT(*) FROM copy";
+
+// A tournament and its table in one statement: the tournament's columns on every row, then
+// whether the row holds a table row, then the table row's columns.
+constexpr char kReadTourTable[] = "read_tour_table";
+constexpr char kReadTourTableSql[] =
+    "SELECT t.id, t.title, t.start_time, t.days, t.seed, t.table_size, t.end_time, t.verified,"
+    " CASE WHEN r.score IS NULL THEN 0 ELSE 1 END, r.alias, r.score, r.days"
+    " FROM tournaments t LEFT JOIN LATERAL"
+    " (SELECT r.alias, r.score, r.days FROM results r"
+    "  WHERE r.tour_id = t.id ORDER BY r.score DESC, r.days, r.alias LIMIT t.table_size) r ON TRUE"
+    " WHERE t.id = $1 ORDER BY r.score DESC, r.days, r.alias";
+constexpr int kTableColumns = 9;  // where the table row's columns start
 
 // Arbitrary, fixed: serialises migrations of processes starting at once.
 constexpr int64_t kMigrationLock = 0x5155494C4C4F;
@@ -120,6 +134,21 @@ public:
         }
     }
 
+    DbStatus ReadTourTable(int64_t tourId, TourRow& tour, std::vector<TableRow>& out) override
+    {
+        out.clear();
+        const SqlValue params[] = {tourId};
+        bool found = false;
+        const DbStatus s = RunNamed(kReadTourTable, params, [&](const CSqlRow& row) {
+            if (!found) tour = ReadTourRow(row);
+            found = true;
+            if (row.Int(kTableColumns - 1) != 0) out.push_back(ReadTableRow(row, kTableColumns));
+        });
+        RankRows(out, 1, 1);
+        if (s != DbStatus::Ok) return s;
+        return found ? DbStatus::Ok : DbStatus::NotFound;
+    }
+
 protected:
     DbStatus Run(Stmt which, std::span<const SqlValue> params, const SqlRowFn& onRow,
                  int64_t* changed) override
@@ -204,6 +233,7 @@ static bool Prepare(pqxx::connection& c)
         for (size_t i = 0; i < kStatementSql.size(); ++i)
             c.prepare(StatementName(i), kStatementSql[i]);
         c.prepare(kSaveResult, kSaveResultSql);
+        c.prepare(kReadTourTable, kReadTourTableSql);
         return true;
     } catch (const std::exception&) {
         return false;

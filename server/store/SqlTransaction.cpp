@@ -12,9 +12,7 @@ int64_t LogHash(std::string_view log)
     return hash == 0 ? 1 : static_cast<int64_t>(hash);
 }
 
-namespace {
-
-TourRow ReadTourRow(const CSqlRow& row)
+TourRow CSqlTransaction::ReadTourRow(const CSqlRow& row)
 {
     TourRow t;
     t.id = row.Int(0);
@@ -28,8 +26,7 @@ TourRow ReadTourRow(const CSqlRow& row)
     return t;
 }
 
-// Ranks rows read in table order: a row with the score of the one before shares its rank.
-void RankRows(std::vector<TableRow>& rows, int64_t firstRank, int64_t firstPosition)
+void CSqlTransaction::RankRows(std::vector<TableRow>& rows, int64_t firstRank, int64_t firstPosition)
 {
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i].rank = i > 0 && rows[i].score == rows[i - 1].score
@@ -37,12 +34,10 @@ void RankRows(std::vector<TableRow>& rows, int64_t firstRank, int64_t firstPosit
                            : (i == 0 ? firstRank : firstPosition + static_cast<int64_t>(i));
 }
 
-TableRow ReadTableRow(const CSqlRow& row)
+TableRow CSqlTransaction::ReadTableRow(const CSqlRow& row, int first)
 {
-    return TableRow{row.Text(0), static_cast<uint32_t>(row.Int(1)), row.Real(2), 0};
+    return TableRow{row.Text(first), static_cast<uint32_t>(row.Int(first + 1)), row.Real(first + 2), 0};
 }
-
-}  // namespace
 
 DbStatus CSqlTransaction::FindUser(std::string_view name, UserRow& out)
 {
@@ -96,7 +91,9 @@ DbStatus CSqlTransaction::SetPassword(std::string_view name, std::string_view pa
 DbStatus CSqlTransaction::SetAlias(std::string_view name, std::string_view alias)
 {
     const SqlValue params[] = {name, alias};
-    return Change(Stmt::SetAlias, params);
+    DbStatus s = Change(Stmt::SetAlias, params);
+    // Results carry their player's alias for the table's order.
+    return s == DbStatus::Ok ? Run(Stmt::SetResultAlias, params, {}) : s;
 }
 
 DbStatus CSqlTransaction::RemoveUser(std::string_view name, int64_t& results)
@@ -183,6 +180,13 @@ DbStatus CSqlTransaction::ReadTable(int64_t tourId, int32_t limit, std::vector<T
                      [&](const CSqlRow& row) { out.push_back(ReadTableRow(row)); });
     RankRows(out, 1, 1);
     return s;
+}
+
+DbStatus CSqlTransaction::ReadTourTable(int64_t tourId, TourRow& tour, std::vector<TableRow>& out)
+{
+    out.clear();
+    const DbStatus found = FindTour(tourId, tour);
+    return found == DbStatus::Ok ? ReadTable(tour.id, tour.size, out) : found;
 }
 
 DbStatus CSqlTransaction::ReadTablePage(int64_t tourId, int64_t offset, int32_t limit,

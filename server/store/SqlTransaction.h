@@ -45,6 +45,8 @@ public:
     DbStatus RemoveTour(int64_t id, int64_t& results) override;
     DbStatus SaveBestResult(const ResultRow& result) override;
     DbStatus ReadTable(int64_t tourId, int32_t limit, std::vector<TableRow>& out) override;
+    // FindTour, then ReadTable of its size: two statements.
+    DbStatus ReadTourTable(int64_t tourId, TourRow& tour, std::vector<TableRow>& out) override;
     DbStatus ReadTablePage(int64_t tourId, int64_t offset, int32_t limit,
                            std::vector<TableRow>& out) override;
     DbStatus CountResults(int64_t tourId, int64_t& count) override;
@@ -53,6 +55,13 @@ public:
     DbStatus RemoveResult(int64_t tourId, std::string_view name, StoredResult& removed) override;
 
 protected:
+    // A row with FindTour's columns.
+    static TourRow ReadTourRow(const CSqlRow& row);
+    // A row with ReadTable's columns from `first` on.
+    static TableRow ReadTableRow(const CSqlRow& row, int first = 0);
+    // Ranks rows read in table order: a row with the score of the one before shares its rank.
+    static void RankRows(std::vector<TableRow>& rows, int64_t firstRank, int64_t firstPosition);
+
     // Runs a statement that writes; NotFound when it changed no row.
     DbStatus Change(Stmt stmt, std::span<const SqlValue> params);
     DbStatus Count(Stmt stmt, std::span<const SqlValue> params, int64_t& count);

@@ -15,6 +15,7 @@ enum class Stmt {
     ReadTable,
     SetPassword,
     SetAlias,
+    SetResultAlias,
     RemoveUserResults,
     RemoveUser,
     ListUsers,
@@ -41,14 +42,16 @@ inline constexpr std::array<const char*, static_cast<size_t>(Stmt::Count)> kStat
     "SELECT id, title, start_time, days, seed, table_size, end_time, verified FROM tournaments ORDER BY id",
     "SELECT id, title, start_time, days, seed, table_size, end_time, verified FROM tournaments"
     " WHERE start_time <= $1 AND end_time > $1 ORDER BY id",
-    "INSERT INTO results (tour_id, user_id, score, days, log, log_hash) VALUES ($1, $2, $3, $4, $5, $6)"
+    "INSERT INTO results (tour_id, user_id, score, days, log, log_hash, alias)"
+    " VALUES ($1, $2, $3, $4, $5, $6, (SELECT alias FROM users WHERE id = $2))"
     " ON CONFLICT (tour_id, user_id) DO UPDATE"
-    " SET score = excluded.score, days = excluded.days, log = excluded.log, log_hash = excluded.log_hash"
+    " SET score = excluded.score, days = excluded.days, log = excluded.log, log_hash = excluded.log_hash,"
+    " alias = excluded.alias"
     " WHERE excluded.score >= results.score",
-    "SELECT u.alias, r.score, r.days FROM results r JOIN users u ON u.id = r.user_id"
-    " WHERE r.tour_id = $1 ORDER BY r.score DESC, r.days, u.alias LIMIT $2",
+    "SELECT alias, score, days FROM results WHERE tour_id = $1 ORDER BY score DESC, days, alias LIMIT $2",
     "UPDATE users SET pass_hash = $2 WHERE name = $1",
     "UPDATE users SET alias = $2 WHERE name = $1",
+    "UPDATE results SET alias = $2 WHERE user_id IN (SELECT id FROM users WHERE name = $1)",
     "DELETE FROM results WHERE user_id IN (SELECT id FROM users WHERE name = $1)",
     "DELETE FROM users WHERE name = $1",
     "SELECT u.name, u.alias, u.locked, (SELECT COUNT(*) FROM results r WHERE r.user_id = u.id)"
@@ -57,13 +60,13 @@ inline constexpr std::array<const char*, static_cast<size_t>(Stmt::Count)> kStat
     "UPDATE tournaments SET end_time = $2 WHERE id = $1",
     "DELETE FROM results WHERE tour_id = $1",
     "DELETE FROM tournaments WHERE id = $1",
-    "SELECT u.alias, r.score, r.days FROM results r JOIN users u ON u.id = r.user_id"
-    " WHERE r.tour_id = $1 ORDER BY r.score DESC, r.days, u.alias LIMIT $2 OFFSET $3",
+    "SELECT alias, score, days FROM results WHERE tour_id = $1 ORDER BY score DESC, days, alias"
+    " LIMIT $2 OFFSET $3",
     "SELECT COUNT(*) FROM results WHERE tour_id = $1",
     "SELECT COUNT(*) FROM results WHERE tour_id = $1 AND score > $2",
     "SELECT 1 FROM results WHERE tour_id = $1 AND log_hash IN ($4, 0) AND user_id <> $2 AND log = $3 LIMIT 1",
-    "SELECT u.name, u.alias, r.score, r.days, LENGTH(r.log) FROM results r JOIN users u ON u.id = r.user_id"
-    " WHERE r.tour_id = $1 ORDER BY r.score DESC, r.days, u.alias",
+    "SELECT u.name, r.alias, r.score, r.days, LENGTH(r.log) FROM results r JOIN users u ON u.id = r.user_id"
+    " WHERE r.tour_id = $1 ORDER BY r.score DESC, r.days, r.alias",
     "DELETE FROM results WHERE tour_id = $1 AND user_id = (SELECT id FROM users WHERE name = $2)"
     " RETURNING score, days, LENGTH(log)",
 };

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace net {
@@ -61,12 +60,13 @@ double ParseDaysOf(std::basic_string_view<Char> text)
 
 std::string DaysText(double days)
 {
-    // Measured first: "%f" of a large value runs to hundreds of digits.
-    const int size = std::snprintf(nullptr, 0, "%f", days);
-    if (size <= 0) return std::string();
-    std::string text(static_cast<size_t>(size), '\0');
-    std::snprintf(text.data(), text.size() + 1, "%f", days);
-    return text;
+    // The exact value rounded to six decimals, as "%f" writes it, without the locale and
+    // format parsing of the C library: a table answer writes hundreds of these. The largest
+    // double has 309 digits before the point.
+    char text[400];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, days, std::chars_format::fixed, 6);
+    if (error != std::errc()) return std::string();
+    return std::string(text, end);
 }
 
 std::string DaysTextOfSeconds(uint32_t seconds) { return DaysText(seconds / static_cast<double>(kSecondsPerDay)); }

@@ -73,7 +73,7 @@ CBitmapFont* LoadFont(int id, const char16_t* type)
     if (font->CreateFont() < 0 && !font->IsEmpty())
         platform::ReportResourceFailure(platform::ResourcePath(id, type), "it is not a font strip");
     // Characters beyond ASCII come from the strip's extension beside it, when there is one.
-    font->LoadExtension(id);
+    font->NoteExtension(id);
     C().fonts.Append(ResourceRecord{id, type, font});
     return font;
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "net/NumberText.h"
 
@@ -16,6 +20,37 @@ TEST(NumberText, DaysAreWrittenWithSixDecimals)
     EXPECT_EQ(net::DaysText(-1.5), "-1.500000");
     EXPECT_EQ(net::DaysText(30), "30.000000");
     EXPECT_EQ(net::DaysText(1e20), "100000000000000000000.000000");
+}
+
+// The game and the server write days with the same function; it must stay what "%f" writes,
+// byte for byte, including the halfway cases (odd multiples of 2^-7 end in a 5 just past
+// the sixth decimal), signed zero, the extremes and what is no number.
+TEST(NumberText, DaysTextIsWhatPrintfWrites)
+{
+    auto printed = [](double v) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%f", v);
+        return std::string(text);
+    };
+    std::vector<double> values = {0.0078125, 0.0234375, 1.0000005, 2.5e-7, 0.5e-6, 1.5e-6,
+                                  0.9999995, 9.5367431640625e-07, 2.86102294921875e-06, -0.0078125,
+                                  -0.0, 1e-320, std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), 36500.0, 1.0 / 3.0};
+    for (uint32_t seconds : {0u, 1u, 59u, 3062u, 86399u, 86400u, 2592000u, 4294967295u})
+        values.push_back(seconds / 86400.0);
+    std::mt19937_64 random(20);
+    std::uniform_real_distribution<double> days(0.0, 40.0);
+    for (int i = 0; i < 20000; ++i) values.push_back(days(random));
+    for (int i = 0; i < 2000; ++i) {
+        // Any bit pattern: every exponent, tiny and huge.
+        uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+    }
+    for (double v : values) ASSERT_EQ(net::DaysText(v), printed(v)) << std::hexfloat << v;
 }
 
 TEST(NumberText, WholeNumbersReadLikeTheCLibraryModulo32Bits)

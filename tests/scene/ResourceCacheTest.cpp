@@ -143,3 +143,46 @@ TEST_F(ResourceCacheTest, ScreenPictureFromAResourceIsShownNotTappableAndCanBeKe
     EXPECT_EQ(track->bltFlags & gfx::kBltKeySrc, gfx::kBltKeySrc);
     EXPECT_EQ(gfx::ToPixel(track->surface->GetColorKey()), 0x00223344u);
 }
+
+namespace {
+int MeasuredWidth(const CBitmapFont* font, const char16_t* text)
+{
+    CSurface canvas;
+    int width = -1;
+    canvas.DrawText(0, 0, text, font, gfx::kTextMeasure, &width);
+    return width;
+}
+}  // namespace
+
+// A cached font reads its extension when a character beyond ASCII is first drawn, not when it is
+// loaded: ASCII text never touches the files, and the first Cyrillic text measures as with the
+// extension read up front.
+TEST_F(ResourceCacheTest, AFontReadsItsExtensionAtTheFirstCharacterBeyondAscii)
+{
+    const std::string shipped = QUILLO_SOURCE_RESOURCES;
+    std::filesystem::copy_file(shipped + "/pictures/123.gif", dir_ + "/pictures/123.gif");
+    std::filesystem::create_directories(dir_ + "/fonts");
+    for (const char* file : {"/fonts/123.gif", "/fonts/123.txt"})
+        std::filesystem::copy_file(shipped + file, dir_ + file);
+    CBitmapFont eager;
+    ASSERT_EQ(eager.LoadFile(shipped + "/pictures/123.gif"), gfx::kOk);
+    SetColorKeyFromPixel(&eager, 0, 4);
+    ASSERT_EQ(eager.CreateFont(), gfx::kOk);
+    ASSERT_EQ(eager.LoadExtension(shipped + "/fonts/123.gif", shipped + "/fonts/123.txt"), gfx::kOk);
+
+    const CBitmapFont* font = LoadFont(123, u"GIF");
+    const char16_t* const cyrillic = u"\u0416\u0443\u043A";
+    EXPECT_EQ(MeasuredWidth(font, u"Quill"), MeasuredWidth(&eager, u"Quill"));
+    EXPECT_EQ(MeasuredWidth(font, cyrillic), MeasuredWidth(&eager, cyrillic));
+    EXPECT_NE(MeasuredWidth(font, cyrillic), 3 * MeasuredWidth(font, u"?"));  // not the fallback
+
+    // A second font whose extension is gone before its first use: ASCII is unaffected, and the
+    // missing pair is no fault (the characters fall back as without an extension).
+    std::filesystem::copy_file(shipped + "/pictures/123.gif", dir_ + "/pictures/124.gif");
+    std::filesystem::copy_file(shipped + "/fonts/123.txt", dir_ + "/fonts/124.txt");
+    std::filesystem::copy_file(shipped + "/fonts/123.gif", dir_ + "/fonts/124.gif");
+    const CBitmapFont* later = LoadFont(124, u"GIF");
+    std::filesystem::remove(dir_ + "/fonts/124.gif");
+    EXPECT_EQ(MeasuredWidth(later, u"Quill"), MeasuredWidth(&eager, u"Quill"));
+    EXPECT_EQ(MeasuredWidth(later, cyrillic), 3 * MeasuredWidth(later, u"?"));
+}

@@ -70,16 +70,13 @@ int32_t CSurface::DrawText(int x, int y, const char16_t* text, const CBitmapFont
     const bool draw = !(flags & gfx::kTextMeasure);
 
     int64_t pen = 0;
-    Rect box;
-    const CSurface* boxSource = font->FindGlyph(CBitmapFont::kReplacementChar, box);
     for (const char16_t* p = text; *p; ++p) {
         Rect glyph;
         const CSurface* source = font->FindGlyph(*p, glyph);
         if (!source) {
             // A surrogate pair is one character the font lacks: one box.
             if (IsHighSurrogate(*p) && IsLowSurrogate(p[1])) ++p;
-            source = boxSource;
-            glyph = box;
+            source = font->FindGlyph(CBitmapFont::kReplacementChar, glyph);
         }
         if (!source) {
             pen += fallback.Width();
@@ -130,6 +127,12 @@ bool CBitmapFont::GlyphRect(char16_t ch, Rect& rect) const
 const CSurface* CBitmapFont::FindGlyph(char16_t ch, Rect& rect) const
 {
     if (GlyphRect(ch, rect)) return this;
+    if (notedExtension_ >= 0) {
+        const int id = notedExtension_;
+        notedExtension_ = -1;
+        const std::string base = platform::ResourceDir() + "/fonts/" + std::to_string(id);
+        ReadExtension(base + ".gif", base + ".txt");
+    }
     const auto found = std::lower_bound(extra_.begin(), extra_.end(), ch,
                                         [](const Glyph& g, char16_t c) { return g.ch < c; });
     if (found == extra_.end() || found->ch != ch) return nullptr;
@@ -137,13 +140,15 @@ const CSurface* CBitmapFont::FindGlyph(char16_t ch, Rect& rect) const
     return extension_.get();
 }
 
-int32_t CBitmapFont::LoadExtension(int id)
-{
-    const std::string base = platform::ResourceDir() + "/fonts/" + std::to_string(id);
-    return LoadExtension(base + ".gif", base + ".txt");
-}
+void CBitmapFont::NoteExtension(int id) { notedExtension_ = id; }
 
 int32_t CBitmapFont::LoadExtension(const std::string& stripPath, const std::string& charactersPath)
+{
+    notedExtension_ = -1;
+    return ReadExtension(stripPath, charactersPath);
+}
+
+int32_t CBitmapFont::ReadExtension(const std::string& stripPath, const std::string& charactersPath) const
 {
     std::string utf8;
     if (glyphs_.empty() || !ReadText(charactersPath, utf8)) return gfx::kFail;

@@ -23,8 +23,10 @@ public:
     // a UTF-8 file listing its characters in band order. A missing pair is no fault (the font
     // keeps its 95 characters); a malformed one is refused whole and said on stderr.
     int32_t LoadExtension(const std::string& stripPath, const std::string& charactersPath);
-    // The same with the files of resource `id` in the resource folder's fonts/.
-    int32_t LoadExtension(int id);
+    // The same with the files of resource `id` in the resource folder's fonts/, read when a
+    // character beyond the strip is first looked up: most text is ASCII, and the extension strips
+    // are among the largest pictures a start would otherwise decode.
+    void NoteExtension(int id);
 
     // Glyph of a UTF-16 unit in the ASCII strip: its rectangle; false when the strip has none.
     bool GlyphRect(char16_t ch, Rect& rect) const;
@@ -37,7 +39,11 @@ private:
         char16_t ch;
         Rect rect;
     };
+    int32_t ReadExtension(const std::string& stripPath, const std::string& charactersPath) const;
+
     std::vector<Glyph> glyphs_;
-    std::unique_ptr<CSurface> extension_;
-    std::vector<Glyph> extra_;  // sorted by character
+    // The extension, filled on first use when it was only noted.
+    mutable std::unique_ptr<CSurface> extension_;
+    mutable std::vector<Glyph> extra_;  // sorted by character
+    mutable int notedExtension_ = -1;   // resource id, until read
 };

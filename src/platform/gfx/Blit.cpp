@@ -30,6 +30,10 @@ struct Block {
 template <class... Planes>
 [[gnu::always_inline]] inline bool Clip(Block& block, Planes&... planes)
 {
+    // Most draws lie inside every surface: then one test of sign bits, and nothing to trim.
+    const int64_t outside = (... | (planes.x | planes.y | (planes.width - planes.x - block.width) |
+                                    (planes.height - planes.y - block.height)));
+    if (outside >= 0) return block.width > 0 && block.height > 0;
     int64_t leadX = 0, leadY = 0;
     ((leadX = std::max(leadX, -planes.x), leadY = std::max(leadY, -planes.y)), ...);
     block.width -= leadX;

@@ -12,6 +12,7 @@ struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
+    bool IsInverted() const { return right < left || bottom < top; }
 };
 
 namespace gfx {

@@ -20,8 +20,6 @@ namespace {
 // Blank surfaces bigger than this are a caller's mistake, not a picture.
 constexpr int kMaxSide = 16384;
 
-bool IsInverted(const Rect& r) { return r.right < r.left || r.bottom < r.top; }
-
 }  // namespace
 
 // Creation
@@ -126,36 +124,12 @@ int32_t CSurface::SetColorKey(Colour colour)
 
 // Blits and fills
 
-int32_t CSurface::BltFast(int x, int y, const CSurface* source, const Rect* sourceRect,
-                          uint32_t flags, const gfx::BltFx* fx)
-{
-    const bool blend = flags & gfx::kBltOpacity;
-    if (!source || (blend && !fx)) return kInvalidArgs;
-    const Rect rect = sourceRect ? *sourceRect : source->Bounds();
-    if (IsInverted(rect)) return kInvalidArgs;
-    const bool useKey = (flags & gfx::kBltKeySrc) && source->hasKey_;
-    gfx::Blit(*this, x, y, *source, rect, useKey, gfx::ToPixel(source->key_),
-              blend ? fx->opacity : 255);
-    return kOk;
-}
-
-int32_t CSurface::AlphaBltFast(int x, int y, const CSurface* source, const Rect* sourceRect,
-                               const CSurface* alphaSource, const Rect* alphaRect)
-{
-    if (!source || !alphaSource) return kInvalidArgs;
-    const Rect rect = sourceRect ? *sourceRect : source->Bounds();
-    const Rect mask = alphaRect ? *alphaRect : alphaSource->Bounds();
-    if (IsInverted(rect) || IsInverted(mask)) return kInvalidArgs;
-    gfx::BlitMasked(*this, x, y, *source, rect, *alphaSource, mask);
-    return kOk;
-}
-
 int32_t CSurface::FillRect(const Rect* rect, Colour colour, uint32_t flags, const gfx::FillFx* fx)
 {
     const bool blend = flags & gfx::kFillOpacity;
     if (blend && !fx) return kInvalidArgs;
     const Rect r = rect ? *rect : Bounds();
-    if (IsInverted(r)) return kInvalidArgs;
+    if (r.IsInverted()) return kInvalidArgs;
     gfx::Fill(*this, r, gfx::ToPixel(colour), blend ? fx->opacity : 255);
     return kOk;
 }
@@ -163,7 +137,7 @@ int32_t CSurface::FillRect(const Rect* rect, Colour colour, uint32_t flags, cons
 int32_t CSurface::DrawRect(const Rect* rect, Colour colour)
 {
     const Rect r = rect ? *rect : Bounds();
-    if (IsInverted(r)) return kInvalidArgs;
+    if (r.IsInverted()) return kInvalidArgs;
     if (r.left == r.right || r.top == r.bottom) return kOk;
     const uint32_t pixel = gfx::ToPixel(colour);
     // Top and bottom rows span the width; the sides fill in between, so no pixel is set twice.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Blit.h"
 #include "platform/gfx/GfxTypes.h"
 
 class CBitmapFont;
@@ -44,14 +45,34 @@ public:
     bool HasColorKey() const { return hasKey_; }
     Colour GetColorKey() const { return key_; }
 
+    // The two blits are inline: a frame draws hundreds of 10 x 9 sprites, and a call less is a
+    // tenth of such a draw.
+    //
     // Copies sourceRect (null: the whole source) of source to (x, y), with the flags
     // gfx::kBltKeySrc and gfx::kBltOpacity (fx may be null when kBltOpacity is not given).
     int32_t BltFast(int x, int y, const CSurface* source, const Rect* sourceRect, uint32_t flags,
-                    const gfx::BltFx* fx);
+                    const gfx::BltFx* fx)
+    {
+        const bool blend = flags & gfx::kBltOpacity;
+        if (!source || (blend && !fx)) return gfx::kInvalidArgs;
+        const Rect rect = sourceRect ? *sourceRect : source->Bounds();
+        if (rect.IsInverted()) return gfx::kInvalidArgs;
+        const bool useKey = (flags & gfx::kBltKeySrc) && source->hasKey_;
+        gfx::Blit(*this, x, y, *source, rect, useKey, gfx::ToPixel(source->key_), blend ? fx->opacity : 255);
+        return gfx::kOk;
+    }
     // Blends sourceRect of source onto (x, y); the brightness of the same-sized alphaRect of
     // alphaSource is each pixel's alpha (white opaque, black transparent).
     int32_t AlphaBltFast(int x, int y, const CSurface* source, const Rect* sourceRect,
-                         const CSurface* alphaSource, const Rect* alphaRect);
+                         const CSurface* alphaSource, const Rect* alphaRect)
+    {
+        if (!source || !alphaSource) return gfx::kInvalidArgs;
+        const Rect rect = sourceRect ? *sourceRect : source->Bounds();
+        const Rect mask = alphaRect ? *alphaRect : alphaSource->Bounds();
+        if (rect.IsInverted() || mask.IsInverted()) return gfx::kInvalidArgs;
+        gfx::BlitMasked(*this, x, y, *source, rect, *alphaSource, mask);
+        return gfx::kOk;
+    }
     // Fills rect (null: the whole surface), blended when flags has gfx::kFillOpacity.
     int32_t FillRect(const Rect* rect, Colour colour, uint32_t flags, const gfx::FillFx* fx);
     // One-pixel outline just inside rect.

@@ -76,7 +76,10 @@ TEST_F(HttpServerTest, RoutesThePageTheGamePortAndNothingElse)
 
 TEST_F(HttpServerTest, HealthMetricsAndHeadAnswer)
 {
+    // One connection for every request, so the open connections are exactly this one: a client
+    // that closes after each answer leaves connections the server has not yet seen close.
     httplib::Client c = Client();
+    c.set_keep_alive(true);
     auto health = c.Get("/healthz");
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
@@ -93,7 +96,7 @@ TEST_F(HttpServerTest, HealthMetricsAndHeadAnswer)
                              "quillo_requests_total{command=\"getTourList\",state=\"LOGIN_FAILED\",status=\"200\"} 1\n",
                              "quillo_requests_total{command=\"invalid\",state=\"BAD_REQUEST\",status=\"400\"} 1\n",
                              "quillo_requests_total{command=\"healthz\",state=\"\",status=\"200\"} 1\n",
-                             "quillo_request_seconds_count 4\n", "quillo_open_connections ",
+                             "quillo_request_seconds_count 4\n", "quillo_open_connections 1\n",
                              "quillo_work_queue_depth 0\n"})
         EXPECT_NE(metrics->body.find(line), std::string::npos) << line << metrics->body;
     EXPECT_EQ(metrics->body.find("script"), std::string::npos);  // no client text as a label

@@ -10,13 +10,7 @@ namespace {
 
 class CopyCheckTest : public CEngineFixture {
 protected:
-    void Save(int64_t user, uint32_t score, const std::string& log)
-    {
-        auto txn = Db().Begin(CDatabase::Mode::SingleWrite);
-        ASSERT_TRUE(txn);
-        ASSERT_EQ(txn->SaveBestResult(ResultRow{tour, user, score, 0.5, log}), DbStatus::Ok);
-        ASSERT_EQ(txn->Commit(), DbStatus::Ok);
-    }
+    void Save(int64_t user, uint32_t score, const std::string& log) { AddResult(tour, user, score, 0.5, log); }
 
     DbStatus Copied(int64_t user, const std::string& log)
     {
@@ -52,12 +46,7 @@ TEST_P(CopyCheckTest, FindsAnotherPlayersLogWhenAndOnlyWhenItIsStored)
     // As a server before the hash was kept stored it.
     ASSERT_TRUE(RunSql("UPDATE results SET log_hash = 0 WHERE user_id = " + std::to_string(bob)));
     Save(alice, 200, "A1 better");  // replaces alice's log, and its hash with it
-    {
-        auto txn = Db().Begin(CDatabase::Mode::SingleWrite);
-        ASSERT_TRUE(txn);
-        ASSERT_EQ(txn->SaveBestResult(ResultRow{otherTour, carol, 1, 0.5, "A1 elsewhere"}), DbStatus::Ok);
-        ASSERT_EQ(txn->Commit(), DbStatus::Ok);
-    }
+    AddResult(otherTour, carol, 1, 0.5, "A1 elsewhere");
 
     struct Case {
         const char* what;

@@ -84,11 +84,11 @@ TEST_P(PostgresRoundTripTest, GamePortCommandsSendNoTransactionControl)
     };
     const Step steps[] = {
         {"first login and list", creds + "cmd=getTourList&productid=16", 0, 2},
-        {"table", table, 0, 2},
+        {"table", table, 0, 1},
         {"result", creds + "cmd=setTourGame&tour=" + std::to_string(tour) + "&score=4321&log=" +
                        OneLevelLog(600, 60) + "&time=0.007639&productid=16",
          0, 2},
-        {"table after the result", table, 0, 2},
+        {"table after the result", table, 0, 1},
         {"list with the login row re-read", creds + "cmd=getTourList&productid=16", 1, 2},
     };
     for (const Step& step : steps) {

@@ -63,6 +63,14 @@ int64_t CEngineFixture::AddTour(const std::string& title, int64_t start, int32_t
     return t.id;
 }
 
+void CEngineFixture::AddResult(int64_t tour, int64_t user, uint32_t score, double days, const std::string& log)
+{
+    auto txn = db_->Begin(CDatabase::Mode::SingleWrite);
+    ASSERT_TRUE(txn);
+    ASSERT_EQ(txn->SaveBestResult({tour, user, score, days, log}), DbStatus::Ok);
+    ASSERT_EQ(txn->Commit(), DbStatus::Ok);
+}
+
 bool CEngineFixture::AddSchemaVersion(int version)
 {
     return RunSql("INSERT INTO schema_version VALUES (" + std::to_string(version) + ")");

@@ -29,6 +29,9 @@ protected:
     int64_t AddTour(const std::string& title, int64_t start, int32_t days, uint32_t seed = 777,
                     int32_t size = 10, bool verified = true);
 
+    // Keeps the player's best as a game-port result would.
+    void AddResult(int64_t tour, int64_t user, uint32_t score, double days, const std::string& log);
+
     // Records a schema version as a newer server's migration would, past the storage interface.
     bool AddSchemaVersion(int version);
     // One statement of our own, past the storage interface (as an older server would write).
