@@ -333,12 +333,10 @@ TEST_F(HostileClientTest, ALoginStormDoesNotStarveLoggedInPlayers)
     EXPECT_EQ(loggedIn, kNew);
     ASSERT_FALSE(during.empty());
     EXPECT_LT(during.back(), 1e9) << "every player's request answered";
-    // Starvation shows as seconds (every player waiting behind the hashes). The bound is
-    // generous for a loaded machine running other tests at once; the 50 ms the players are
-    // promised is measured by the server benchmark.
+    // The players are promised 50 ms at the 99th percentile whatever the storm; starvation
+    // would show as seconds (every player waiting behind the hashes).
     if (TimingBuild()) {
-        EXPECT_LT(p99(during), 1000.0 + 4 * p99(before)) << "alone p99 " << p99(before) << " ms, "
-                                                            << during.size() << " requests";
+        EXPECT_LT(p99(during), 50.0) << "alone p99 " << p99(before) << " ms, " << during.size() << " requests";
     }
 }
 
