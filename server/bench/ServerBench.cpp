@@ -215,7 +215,7 @@ Setup* SetupFor(const std::string& engine)
     if (!Fill(s->url, s->error)) return s.get();
     // More hash threads than the default only to make the warm-up short; the runs hash nothing.
     const std::vector<std::string> options = {"--io-threads", std::to_string(Cpus().serverCount),
-                                              "--hash-threads", "8", "--no-access-log"};
+                                              "--hash-threads", "8", "--no-access-log", "--threads", "64"};
     s->server = OnCpus(Cpus().server, [&] { return std::make_unique<servertest::CServerProcess>(s->url, options); });
     if (!s->server->Started()) s->error = "the server did not start";
     else if (!Warm(*s)) s->error = "the players could not log in";

@@ -8,6 +8,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <mutex>
@@ -183,7 +184,10 @@ private:
     size_t drained_ = 0;
     Clock::time_point started_;
     Clock::time_point deadline_;
+    Clock::time_point timerAt_;  // when the wait set on timer_ ends
     unsigned generation_ = 0;
+    bool armed_ = false;    // deadline_ holds
+    bool waiting_ = false;  // a wait is set on timer_
     bool timedOut_ = false;
     bool keepAlive_ = false;
     bool head_ = false;
@@ -207,27 +211,39 @@ void CHttpSession<Stream>::Start()
     }
 }
 
+// The timer is lazy: each request moves the deadline three times, and cancelling a wait costs
+// a completion through the scheduler each time. A wait already set for no later than the new
+// deadline stays; when it fires early it waits on. It is set for no later than the shortest
+// limit from now, so the next phase's deadline, which is at least that far off, never needs
+// it cancelled.
 template <class Stream>
 void CHttpSession<Stream>::Arm(Clock::time_point deadline)
 {
     deadline_ = deadline;
-    timer_.expires_at(deadline);
-    timer_.async_wait([self = Self(), generation = ++generation_](const ErrorCode& ec) {
-        if (!ec) self->OnTimer(generation);
-    });
+    armed_ = true;
+    if (waiting_ && timerAt_ <= deadline) return;
+    if (waiting_) timer_.cancel();
+    waiting_ = true;
+    const auto shortest = std::min({server_.limits.requestDeadline, server_.limits.idleTimeout,
+                                    server_.limits.writeTimeout});
+    timerAt_ = std::min(deadline, Clock::now() + shortest);
+    timer_.expires_at(timerAt_);
+    timer_.async_wait([self = Self(), generation = ++generation_](const ErrorCode&) { self->OnTimer(generation); });
 }
 
 template <class Stream>
 void CHttpSession<Stream>::Disarm()
 {
-    ++generation_;
-    timer_.cancel();
+    armed_ = false;  // a wait still set finds nothing to do
 }
 
 template <class Stream>
 void CHttpSession<Stream>::OnTimer(unsigned generation)
 {
-    if (generation != generation_) return;
+    if (generation != generation_) return;  // a cancelled wait, replaced
+    waiting_ = false;
+    if (!armed_ || state_ == State::Closed) return;
+    if (Clock::now() < deadline_) return Arm(deadline_);
     switch (state_) {
     case State::Reading:
         // The pending read ends with an error; OnHeader/OnRead answer 408.
@@ -360,9 +376,10 @@ void CHttpSession<Stream>::Dispatch()
         return Answer(std::move(missing));
     }
     command_ = route->path;
+    // Answered at once when the handler answers on this strand; from another thread, posted.
     CRouter::Respond respond = [self = Self()](HttpReply reply) {
-        asio::post(self->stream_.get_executor(),
-                   [self, reply = std::move(reply)]() mutable { self->Answer(std::move(reply)); });
+        asio::dispatch(self->stream_.get_executor(),
+                       [self, reply = std::move(reply)]() mutable { self->Answer(std::move(reply)); });
     };
     if (route->runs == CRouter::Runs::OnIoThread) return route->handler(*request, std::move(respond));
     if (!server_.work.TrySubmit([route, request, respond] { route->handler(*request, respond); }))
@@ -442,6 +459,7 @@ void CHttpSession<Stream>::Close()
     state_ = State::Closed;
     idleSince_ = 0;
     Disarm();
+    timer_.cancel();  // the wait holds this session
     ErrorCode ignored;
     Socket().shutdown(tcp::socket::shutdown_both, ignored);
     Socket().close(ignored);

@@ -228,13 +228,14 @@ std::unique_ptr<CDbTransaction> CSqliteDatabase::Begin(Mode mode)
 DbStatus CSqliteDatabase::SaveResult(const ResultRow& result)
 {
     if (const DbStatus copied = FindCopy(result); copied != DbStatus::NotFound) return copied;
-    PendingResult mine{&result};
+    PendingResult mine(&result);
     std::unique_lock lock(groupMutex_);
     queued_.push_back(&mine);
-    // Whoever finds no group being written writes all that is queued, its own result included.
+    // Whoever finds no group being written writes all that is queued, its own result included;
+    // then it wakes the members of its group, and the first of the next one to write it.
     while (!mine.done) {
         if (groupWriting_) {
-            groupDone_.wait(lock);
+            mine.woken.wait(lock);
             continue;
         }
         groupWriting_ = true;
@@ -243,9 +244,12 @@ DbStatus CSqliteDatabase::SaveResult(const ResultRow& result)
         lock.unlock();
         WriteGroup(group);
         lock.lock();
-        for (PendingResult* p : group) p->done = true;
         groupWriting_ = false;
-        groupDone_.notify_all();
+        for (PendingResult* p : group) {
+            p->done = true;
+            if (p != &mine) p->woken.notify_one();
+        }
+        if (!queued_.empty()) queued_.front()->woken.notify_one();
     }
     return mine.status;
 }

@@ -51,9 +51,11 @@ public:
 private:
     // A result waiting for its group's transaction, on its sender's stack.
     struct PendingResult {
+        explicit PendingResult(const ResultRow* r) : row(r) {}
         const ResultRow* row;
         DbStatus status = DbStatus::Failed;
         bool done = false;
+        std::condition_variable woken;  // its group is written, or it is to write the next
     };
 
     explicit CSqliteDatabase(std::string path);
@@ -68,7 +70,6 @@ private:
     CConnectionPool<Connection> pool_;
     std::mutex writer_;
     std::mutex groupMutex_;
-    std::condition_variable groupDone_;
     std::vector<PendingResult*> queued_;  // for the next group
     bool groupWriting_ = false;
 };
