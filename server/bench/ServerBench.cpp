@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "auth/PasswordHash.h"
+#include "bench/ClusterCpu.h"
 #include "net/NumberText.h"
 #include "server/support/GameLogText.h"
 #include "server/support/PgCluster.h"
@@ -160,15 +161,12 @@ struct Setup {
     std::unique_ptr<servertest::CServerProcess> server;
     std::string error;
     int scoreBase = 10000;  // above every player's stored score; raised by each game run
+    int databasePid = 0;    // the postmaster of the cluster this program started, if any
 };
 
-// CPU time of the database engine's own processes (none for SQLite, which runs inside the
-// server process).
-double DatabaseCpuSeconds(const Setup& s)
-{
-    (void)s;
-    return 0;
-}
+// CPU time of the database engine's own processes: none for SQLite, which runs inside the
+// server process, and unknown (0) for a PostgreSQL this program did not start.
+double DatabaseCpuSeconds(const Setup& s) { return ClusterCpuSeconds(s.databasePid); }
 
 // Logs every client player in once, a few at a time: the first request of each pays the
 // password hash, which the runs must not measure.
@@ -203,12 +201,14 @@ Setup* SetupFor(const std::string& engine)
     if (!g_dbUrl.empty()) {
         s->url = g_dbUrl;
     } else if (engine == "postgres") {
-        servertest::CPgCluster* cluster = servertest::CPgCluster::Get();
+        // On the server's CPUs: the database shares the server's machine.
+        servertest::CPgCluster* cluster = OnCpus(Cpus().server, [] { return servertest::CPgCluster::Get(); });
         if (!cluster) {
             s->error = "PostgreSQL: " + servertest::CPgCluster::Why();
             return s.get();
         }
         s->url = cluster->NewDatabase();
+        s->databasePid = cluster->PostmasterPid();
     } else {
         s->url = "sqlite:" + s->dir.File("bench.sqlite");
     }
