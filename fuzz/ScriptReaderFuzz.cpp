@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -36,6 +37,8 @@ public:
         if (used_ > kTimeBudgetMs) ended_ = true;
         return !ended_;
     }
+    // No frames run here, so nothing can become true between steps: the whole time is used.
+    bool RunUntil(uint32_t ms, uint32_t, std::function<bool()>) override { return RunFor(ms); }
     bool ProgramEnded() const override { return ended_; }
     void Stop() override { stopped_ = true; }
     bool Stopped() const { return stopped_; }

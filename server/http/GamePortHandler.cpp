@@ -90,6 +90,7 @@ struct CGamePortHandler::Call {
     int64_t now = 0;
     Respond respond;
     UserRow user;
+    bool vouched = false;  // the login cache vouched for a recent row: no read, no hash
 
     ~Call() { sodium_memzero(password.data(), password.size()); }
 };
@@ -133,11 +134,27 @@ void CGamePortHandler::HandleAsync(std::string_view body, std::string_view clien
     call->password = *password;
     call->address = clientAddress;
     call->now = clock_();
+    if (AnswerFromMemory(*call)) return;
     if (!work_.TrySubmit([this, call] { Authenticate(call); })) Finish(*call, Busy());
+}
+
+bool CGamePortHandler::AnswerFromMemory(Call& call)
+{
+    // The commonest request of a synchronisation, a table the cache holds for a login it
+    // vouches for, is answered on this thread: handing it to a worker and back would cost
+    // more than the answer.
+    if (call.command != net::kGetTourTable) return false;
+    call.vouched = auth_.Cached(call.login, call.password, call.now, call.user) == CLoginCache::Hit::Fresh;
+    if (!call.vouched || call.user.locked) return false;
+    std::optional<HttpReply> cached = CachedTable(call);
+    if (!cached) return false;
+    Finish(call, std::move(*cached));
+    return true;
 }
 
 void CGamePortHandler::Authenticate(const std::shared_ptr<Call>& call)
 {
+    if (call->vouched) return Run(*call);
     CLoginCache::Hit hit = auth_.Cached(call->login, call->password, call->now, call->user);
     if (hit == CLoginCache::Hit::Fresh) return Run(*call);
     UserRow user;
@@ -240,10 +257,9 @@ HttpReply CGamePortHandler::TourTable(const Call& c)
 {
     int64_t tourId = 0;
     if (!ReadInteger(c.form.Find(net::kTourParam), 0, INT32_MAX, tourId)) return BadRequest();
+    if (std::optional<HttpReply> cached = CachedTable(c)) return std::move(*cached);
     TourRow tour;
-    std::string answer;
     const int64_t nowMs = SteadyMs();
-    if (tables_.Find(tourId, nowMs, tour, answer) && tour.start <= c.now) return OkReply(std::move(answer));
     std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Read);
     if (!txn) return ServerError("no database connection");
     std::vector<TableRow> rows;
@@ -256,4 +272,15 @@ HttpReply CGamePortHandler::TourTable(const Call& c)
     reply.AddField(net::kStateKey, net::kStateOk);
     tables_.Store(tour, reply.Text(), nowMs);
     return OkReply(reply.Text());
+}
+
+std::optional<HttpReply> CGamePortHandler::CachedTable(const Call& c)
+{
+    int64_t tourId = 0;
+    TourRow tour;
+    std::string answer;
+    if (!ReadInteger(c.form.Find(net::kTourParam), 0, INT32_MAX, tourId) ||
+        !tables_.Find(tourId, SteadyMs(), tour, answer) || tour.start > c.now)
+        return std::nullopt;
+    return OkReply(std::move(answer));
 }

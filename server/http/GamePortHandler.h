@@ -1,7 +1,8 @@
 #pragma once
 // CGamePortHandler: the game-port page. From a decoded form to an answer in the game's
 // grammar: getTourList, setTourGame and getTourTable. The login is checked first (from the
-// cache at once, else by CAuthenticator on its hash pool, holding no database worker); the
+// cache at once, else by CAuthenticator on its hash pool, holding no database worker); a
+// getTourTable that both caches answer is answered on the calling thread; the
 // command then reads in one transaction, and setTourGame takes the writer only to store. Every field is
 // length- and range-checked before use; a request that fails a check gets HTTP 400 and
 // STATE=BAD_REQUEST, which the game reads as a failed request; a database failure gets 500 and
@@ -42,12 +43,16 @@ public:
 
 private:
     struct Call;
+    // True when the call was answered at once from the login and table caches.
+    bool AnswerFromMemory(Call& call);
     void Authenticate(const std::shared_ptr<Call>& call);
     void Run(Call& call);
     void Finish(Call& call, HttpReply reply);
     HttpReply TourList(const Call& c);
     HttpReply TourGame(const Call& c);
     HttpReply TourTable(const Call& c);
+    // The table's answer when the cache holds it and the tournament has begun.
+    std::optional<HttpReply> CachedTable(const Call& c);
     // The tournament if it exists and has begun; else the reply.
     static std::optional<HttpReply> FindBegunTour(CDbTransaction& txn, int64_t id, int64_t now,
                                                   TourRow& tour);

@@ -21,15 +21,17 @@ std::unique_ptr<CDatabase> OpenDatabase(const std::string& url, std::string& err
     return nullptr;
 }
 
+DbStatus CDatabase::FindCopy(const ResultRow& result)
+{
+    std::unique_ptr<CDbTransaction> read = Begin(Mode::Read);
+    if (!read) return DbStatus::Failed;
+    const DbStatus copied = read->FindLogOfOther(result.tourId, result.userId, result.log);
+    return copied == DbStatus::Ok ? DbStatus::Duplicate : copied;
+}
+
 DbStatus CDatabase::SaveResult(const ResultRow& result)
 {
-    {
-        std::unique_ptr<CDbTransaction> read = Begin(Mode::Read);
-        if (!read) return DbStatus::Failed;
-        const DbStatus copied = read->FindLogOfOther(result.tourId, result.userId, result.log);
-        if (copied == DbStatus::Ok) return DbStatus::Duplicate;
-        if (copied != DbStatus::NotFound) return copied;
-    }
+    if (const DbStatus copied = FindCopy(result); copied != DbStatus::NotFound) return copied;
     std::unique_ptr<CDbTransaction> txn = Begin(Mode::SingleWrite);
     if (!txn) return DbStatus::Failed;
     const DbStatus saved = txn->SaveBestResult(result);

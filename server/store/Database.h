@@ -143,6 +143,10 @@ public:
     // check reads before the write begins, so no writer waits on it; an engine may merge the
     // two into one round trip.
     virtual DbStatus SaveResult(const ResultRow& result);
+
+protected:
+    // SaveResult's check in a read of its own: Duplicate, NotFound (no copy) or Failed.
+    DbStatus FindCopy(const ResultRow& result);
 };
 
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Null with `error` set when the

@@ -225,6 +225,56 @@ std::unique_ptr<CDbTransaction> CSqliteDatabase::Begin(Mode mode)
     return std::make_unique<CSqliteTransaction>(*this, std::move(c), std::move(writing));
 }
 
+DbStatus CSqliteDatabase::SaveResult(const ResultRow& result)
+{
+    if (const DbStatus copied = FindCopy(result); copied != DbStatus::NotFound) return copied;
+    PendingResult mine{&result};
+    std::unique_lock lock(groupMutex_);
+    queued_.push_back(&mine);
+    // Whoever finds no group being written writes all that is queued, its own result included.
+    while (!mine.done) {
+        if (groupWriting_) {
+            groupDone_.wait(lock);
+            continue;
+        }
+        groupWriting_ = true;
+        std::vector<PendingResult*> group;
+        group.swap(queued_);
+        lock.unlock();
+        WriteGroup(group);
+        lock.lock();
+        for (PendingResult* p : group) p->done = true;
+        groupWriting_ = false;
+        groupDone_.notify_all();
+    }
+    return mine.status;
+}
+
+void CSqliteDatabase::WriteGroup(const std::vector<PendingResult*>& group)
+{
+    if (group.size() > 1 && WriteTogether(group)) return;
+    for (PendingResult* p : group) p->status = WriteOne(*p->row);
+}
+
+bool CSqliteDatabase::WriteTogether(const std::vector<PendingResult*>& group)
+{
+    std::unique_ptr<CDbTransaction> txn = Begin(Mode::Write);
+    if (!txn) return false;
+    for (const PendingResult* p : group)
+        if (txn->SaveBestResult(*p->row) != DbStatus::Ok) return false;  // rolled back
+    if (txn->Commit() != DbStatus::Ok) return false;
+    for (PendingResult* p : group) p->status = DbStatus::Ok;
+    return true;
+}
+
+DbStatus CSqliteDatabase::WriteOne(const ResultRow& row)
+{
+    std::unique_ptr<CDbTransaction> txn = Begin(Mode::SingleWrite);
+    if (!txn) return DbStatus::Failed;
+    const DbStatus saved = txn->SaveBestResult(row);
+    return saved == DbStatus::Ok ? txn->Commit() : saved;
+}
+
 DbStatus CSqliteDatabase::Migrate(std::string& error)
 {
     std::unique_ptr<Connection> c = pool_.Acquire();

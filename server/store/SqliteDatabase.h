@@ -7,9 +7,11 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "store/ConnectionPool.h"
 #include "store/Database.h"
@@ -38,15 +40,35 @@ public:
 
     DbStatus Migrate(std::string& error) override;
     std::unique_ptr<CDbTransaction> Begin(Mode mode) override;
+    // The copy check in a read of its own, then the write in a group commit: results that
+    // arrive while one transaction writes are written together in the next, so many players'
+    // results cost one BEGIN, one COMMIT and one turn at the write lock.
+    DbStatus SaveResult(const ResultRow& result) override;
 
     // Returns a connection to the pool (called by the transaction that borrowed it).
     void Release(std::unique_ptr<Connection> connection);
 
 private:
+    // A result waiting for its group's transaction, on its sender's stack.
+    struct PendingResult {
+        const ResultRow* row;
+        DbStatus status = DbStatus::Failed;
+        bool done = false;
+    };
+
     explicit CSqliteDatabase(std::string path);
     std::unique_ptr<Connection> Connect(std::string& error);
+    // Writes one group, setting each result's status: together in one transaction, or, when
+    // that fails, each in its own, so one bad result fails no other.
+    void WriteGroup(const std::vector<PendingResult*>& group);
+    bool WriteTogether(const std::vector<PendingResult*>& group);
+    DbStatus WriteOne(const ResultRow& row);
 
     std::string path_;
     CConnectionPool<Connection> pool_;
     std::mutex writer_;
+    std::mutex groupMutex_;
+    std::condition_variable groupDone_;
+    std::vector<PendingResult*> queued_;  // for the next group
+    bool groupWriting_ = false;
 };

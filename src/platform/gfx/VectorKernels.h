@@ -337,7 +337,7 @@ void Rows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int
 {
     // Whole rows without padding are one run: one loop whose end the processor need predict but
     // once (a loop exit mispredicted at every row cost a full-screen fill half its speed).
-    if (width == dPitch && width == sPitch) width *= height, height = 1;
+    if (width == dPitch && width == sPitch && height <= INT32_MAX / width) width *= height, height = 1;
     for (int row = 0; row < height; ++row, d += dPitch, s += sPitch) Row<V>(d, s, width, op);
 }
 

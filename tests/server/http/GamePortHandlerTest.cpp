@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "server/support/EngineFixture.h"
 #include "server/support/GameLogText.h"
 
@@ -167,6 +172,38 @@ TEST_P(GamePortTest, TheTableKeepsEachPlayersBestFirst)
 
     ASSERT_EQ(SendGame(bob, 4860, 86400).body, "STATE=OK%");
     EXPECT_EQ(Post(table).body, "Bob# 4860# 1.000000 <br>Alice# 2430# 0.750000 <br>STATE=OK%");
+}
+
+// A table the cache holds, asked for by a login the cache vouches for, needs no worker: it is
+// answered while every worker is busy and the queue full; anything else is busy then.
+TEST_P(GamePortTest, ACachedTableIsAnsweredWhileEveryWorkerIsBusy)
+{
+    const std::string alice = Credentials("alice", "secret");
+    ASSERT_EQ(SendGame(alice, 2430, 43200).body, "STATE=OK%");
+    const std::string table = Post(TableBody(alice, tour)).body;
+    ASSERT_EQ(table, "Alice# 2430# 0.500000 <br>STATE=OK%");
+
+    // Every worker held, then the queue filled behind them.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> holding{0};
+    for (size_t i = 0; i < work.Threads(); ++i)
+        ASSERT_TRUE(work.TrySubmit([released, &holding] {
+            ++holding;
+            released.wait();
+        }));
+    for (int waited = 0; holding < int(work.Threads()) && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(holding, int(work.Threads()));
+    for (size_t i = 0; i < work.MaxQueued(); ++i) ASSERT_TRUE(work.TrySubmit([] {}));
+    ASSERT_FALSE(work.TrySubmit([] {}));
+
+    EXPECT_EQ(Post(TableBody(alice, tour)).body, table);
+    EXPECT_EQ(Post(TableBody(Credentials("alice", "wrong"), tour)).body, "STATE=SERVER_BUSY%");
+    EXPECT_EQ(Post(TableBody(Credentials("bob", "hunter2"), tour)).body, "STATE=SERVER_BUSY%");  // not verified yet
+    EXPECT_EQ(Post(ListBody(alice)).body, "STATE=SERVER_BUSY%");
+    EXPECT_EQ(Post(TableBody(alice, tour + 1)).body, "STATE=SERVER_BUSY%");  // not cached
+    release.set_value();
 }
 
 TEST_P(GamePortTest, TheTableIsCutToTheTournamentSize)
