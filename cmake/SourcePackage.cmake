@@ -28,10 +28,13 @@ include(CPack)
 # The sanitizer builds run the same unit tests themselves; building them once more from the
 # tarball there would only cost time.
 if(QUILLO_TESTS AND QUILLO_PACKAGE_TEST AND NOT QUILLO_SANITIZE AND NOT QUILLO_TSAN AND NOT QUILLO_FUZZ)
-  # The same build type, warnings and compiler cache as this tree, so a cache can serve both.
+  # The same build type, flags, warnings and compiler cache as this tree, so a cache can serve both.
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" quillo_build_type)
   add_test(NAME package.SourceTarballBuildsAndPassesItsUnitTests
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DARCHIVE=${CPACK_SOURCE_PACKAGE_FILE_NAME}
                    -DBUILD_TYPE=${CMAKE_BUILD_TYPE} -DWERROR=${QUILLO_WERROR}
+                   "-DCXX_FLAGS=${CMAKE_CXX_FLAGS_${quillo_build_type}}"
+                   "-DC_FLAGS=${CMAKE_C_FLAGS_${quillo_build_type}}"
                    -DLAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
                    -P ${CMAKE_SOURCE_DIR}/tests/package/SourceTarballTest.cmake)
   # A whole build of its own: alone, so the real-time tests beside it keep their cores.

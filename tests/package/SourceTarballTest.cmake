@@ -2,8 +2,8 @@
 # The source tarball as a distribution takes it: made twice by the build tree's package_source
 # configuration it has the same bytes; it holds no build tree or version control; unpacked, it
 # configures, builds the unit tests and passes them.
-#   cmake -DBUILD_DIR=... -DARCHIVE=quillo-VERSION [-DBUILD_TYPE=..] [-DWERROR=ON] [-DLAUNCHER=ccache]
-#         -P SourceTarballTest.cmake
+#   cmake -DBUILD_DIR=... -DARCHIVE=quillo-VERSION [-DBUILD_TYPE=..] [-DCXX_FLAGS=..] [-DC_FLAGS=..]
+#         [-DWERROR=ON] [-DLAUNCHER=ccache] -P SourceTarballTest.cmake
 set(work ${BUILD_DIR}/source-tarball-test)
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work}/a ${work}/b ${work}/unpacked)
@@ -44,6 +44,14 @@ if(NOT BUILD_TYPE)
 endif()
 set(options -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DQUILLO_WERROR=${WERROR}
             -DQUILLO_SERVER=OFF -DQUILLO_BENCH=OFF -DQUILLO_ASSETGEN=OFF)
+# The flags of the build type, when given, replace its defaults.
+string(TOUPPER "${BUILD_TYPE}" type)
+if(CXX_FLAGS)
+  list(APPEND options "-DCMAKE_CXX_FLAGS_${type}=${CXX_FLAGS}")
+endif()
+if(C_FLAGS)
+  list(APPEND options "-DCMAKE_C_FLAGS_${type}=${C_FLAGS}")
+endif()
 if(LAUNCHER)
   list(APPEND options -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER} -DCMAKE_C_COMPILER_LAUNCHER=${LAUNCHER})
 endif()

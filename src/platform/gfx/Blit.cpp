@@ -122,8 +122,10 @@ void BlitMasked(CSurface& dst, int x, int y, const CSurface& src, const Rect& sr
     if (!Clip(block, to, from, alphaFrom)) return;
 
     const uint8_t* alpha = mask.AlphaPlane() + static_cast<ptrdiff_t>(alphaFrom.y) * mask.GetWidth() + alphaFrom.x;
-    Kernels().mask(RowOf(dst, to), dst.Pitch(), RowOf(src, from), src.Pitch(), alpha, mask.GetWidth(),
-                   static_cast<int>(block.width), static_cast<int>(block.height));
+    const BlitKernels& k = Kernels();
+    const MaskRowsFn kernel = block.width <= 16 ? k.narrowMask : k.mask;
+    kernel(RowOf(dst, to), dst.Pitch(), RowOf(src, from), src.Pitch(), alpha, mask.GetWidth(),
+           static_cast<int>(block.width), static_cast<int>(block.height));
 }
 
 void Fill(CSurface& dst, const Rect& rect, uint32_t pixel, uint32_t opacity)

@@ -90,7 +90,7 @@ const BlitKernels* Usable(SimdLevel level) { return ProcessorHas(level) ? SetOf(
 
 constexpr BlitKernels kScalarSet = {SimdLevel::kScalar,    &ScalarCopyRows,         &ScalarRows<true, false>,
                                     &ScalarRows<false, true>, &ScalarRows<true, true>, &ScalarMaskRows,
-                                    &ScalarFillRows,          &ScalarBlendFillRows};
+                                    &ScalarMaskRows,          &ScalarFillRows,         &ScalarBlendFillRows};
 
 }  // namespace
 

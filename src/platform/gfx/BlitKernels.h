@@ -29,6 +29,7 @@ struct BlitKernels {
     BlitRowsFn blend;     // blended with a
     BlitRowsFn keyBlend;  // key left out, the rest blended
     MaskRowsFn mask;
+    MaskRowsFn narrowMask;  // the same for blocks at most 16 pixels wide (the game's shards)
     FillRowsFn fill;
     FillRowsFn blendFill;
 };

@@ -337,7 +337,7 @@ void Rows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int width, int
 {
     // Whole rows without padding are one run: one loop whose end the processor need predict but
     // once (a loop exit mispredicted at every row cost a full-screen fill half its speed).
-    if (width == dPitch && width == sPitch) width *= height, height = 1;
+    if (width == dPitch && width == sPitch && height <= INT32_MAX / width) width *= height, height = 1;
     for (int row = 0; row < height; ++row, d += dPitch, s += sPitch) Row<V>(d, s, width, op);
 }
 
@@ -401,9 +401,6 @@ template <class V>
 void MaskRows(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, const uint8_t* alpha, int aPitch, int width,
               int height)
 {
-#if defined(__AVX512BW__) && defined(__AVX512VL__)
-    if (V::kMaskedTail && width <= 16) return NarrowMaskRows(d, dPitch, s, sPitch, alpha, aPitch, width, height);
-#endif
     for (int row = 0; row < height; ++row, d += dPitch, s += sPitch, alpha += aPitch) MaskRow<V>(d, s, alpha, width);
 }
 
@@ -445,7 +442,13 @@ void BlendFillRows(uint32_t* d, int pitch, int width, int height, uint32_t pixel
 template <class V, class VMask>
 constexpr BlitKernels MakeKernels(SimdLevel level)
 {
-    return {level, &CopyRows<V>, &KeyRows<V>, &BlendRows<V>, &KeyBlendRows<V>, &MaskRows<VMask>, &FillRows<V>, &BlendFillRows<V>};
+#if defined(__AVX512BW__) && defined(__AVX512VL__)
+    constexpr MaskRowsFn narrowMask = VMask::kMaskedTail ? &NarrowMaskRows : &MaskRows<VMask>;
+#else
+    constexpr MaskRowsFn narrowMask = &MaskRows<VMask>;
+#endif
+    return {level,           &CopyRows<V>,     &KeyRows<V>, &BlendRows<V>, &KeyBlendRows<V>,
+            &MaskRows<VMask>, narrowMask,      &FillRows<V>, &BlendFillRows<V>};
 }
 
 #undef QUILLO_STEP

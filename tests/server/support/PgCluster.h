@@ -2,8 +2,9 @@
 // A throwaway PostgreSQL cluster for the tests of one test program run: initdb and pg_ctl of
 // Debian's postgresql package in a temporary folder owned by the postgres user (run as that
 // user when the tests run as root, since PostgreSQL refuses root), listening on 127.0.0.1 at a
-// free port with its socket in that folder and a random password. Started on first use,
-// stopped and removed at program exit, failed or not.
+// free port with its socket in that folder and a random password, with pg_stat_statements
+// loaded for the tests that count statements. Started on first use, stopped and removed at
+// program exit, failed or not.
 #include <string>
 
 namespace servertest {
