@@ -213,9 +213,11 @@ Setup* SetupFor(const std::string& engine)
         s->url = "sqlite:" + s->dir.File("bench.sqlite");
     }
     if (!Fill(s->url, s->error)) return s.get();
-    // More hash threads than the default only to make the warm-up short; the runs hash nothing.
-    const std::vector<std::string> options = {"--io-threads", std::to_string(Cpus().serverCount),
-                                              "--hash-threads", "8", "--no-access-log", "--threads", "64"};
+    // I/O threads for the server's CPUs, as the anchor has; a database worker for each of 64
+    // clients; more hash threads than the default only to make the warm-up short (the runs
+    // hash nothing).
+    const std::vector<std::string> options = {"--io-threads", std::to_string(Cpus().serverCount), "--threads",
+                                              "64", "--hash-threads", "8", "--no-access-log"};
     s->server = OnCpus(Cpus().server, [&] { return std::make_unique<servertest::CServerProcess>(s->url, options); });
     if (!s->server->Started()) s->error = "the server did not start";
     else if (!Warm(*s)) s->error = "the players could not log in";
