@@ -231,9 +231,11 @@ int CServerCli::Serve(const ServeOptions& o)
         CSignalWatch watch(server);
         ok = server.Run();
     }
-    // The jobs still queued answer into closed connections; they must end before the server.
+    // The jobs still queued, and results still being written, answer into closed
+    // connections; they must end before the server.
     auth.Stop();
     work.Stop();
+    handler.Stop();
     context_.out << "quillo-server: stopped" << std::endl;
     return ok ? 0 : 1;
 }

@@ -154,16 +154,16 @@ bool CGamePortHandler::AnswerFromMemory(Call& call)
 
 void CGamePortHandler::Authenticate(const std::shared_ptr<Call>& call)
 {
-    if (call->vouched) return Run(*call);
+    if (call->vouched) return Run(call);
     CLoginCache::Hit hit = auth_.Cached(call->login, call->password, call->now, call->user);
-    if (hit == CLoginCache::Hit::Fresh) return Run(*call);
+    if (hit == CLoginCache::Hit::Fresh) return Run(call);
     UserRow user;
     DbStatus found = DbStatus::Failed;
     if (std::unique_ptr<CDbTransaction> txn = db_.Begin(CDatabase::Mode::Read)) found = txn->FindUser(call->login, user);
     if (found == DbStatus::Failed) return Finish(*call, ServerError("the user could not be read"));
     if (hit == CLoginCache::Hit::Stale && found == DbStatus::Ok && auth_.Refresh(call->login, user, call->now)) {
         call->user = user;
-        return Run(*call);
+        return Run(call);
     }
     // The transaction is over before the hash: no connection waits on it.
     auth_.Verify(found == DbStatus::Ok ? &user : nullptr, call->login, call->password, call->address,
@@ -171,7 +171,7 @@ void CGamePortHandler::Authenticate(const std::shared_ptr<Call>& call)
                      call->user = verified;
                      switch (outcome) {
                      case LoginOutcome::Ok:
-                         if (!work_.TrySubmit([this, call] { Run(*call); })) Finish(*call, Busy());
+                         if (!work_.TrySubmit([this, call] { Run(call); })) Finish(*call, Busy());
                          return;
                      case LoginOutcome::Failed: return Finish(*call, StateReply(net::kStateLoginFailed));
                      case LoginOutcome::Locked: return Finish(*call, StateReply(net::kStateUserLocked));
@@ -186,12 +186,19 @@ void CGamePortHandler::Authenticate(const std::shared_ptr<Call>& call)
                  });
 }
 
-void CGamePortHandler::Run(Call& call)
+void CGamePortHandler::Run(const std::shared_ptr<Call>& call)
 {
-    if (call.user.locked) return Finish(call, StateReply(net::kStateUserLocked));
-    if (call.command == net::kGetTourList) return Finish(call, TourList(call));
-    if (call.command == net::kSetTourGame) return Finish(call, TourGame(call));
-    Finish(call, TourTable(call));
+    Call& c = *call;
+    if (c.user.locked) return Finish(c, StateReply(net::kStateUserLocked));
+    if (c.command == net::kGetTourList) return Finish(c, TourList(c));
+    if (c.command == net::kSetTourGame) return TourGame(call);
+    Finish(c, TourTable(c));
+}
+
+void CGamePortHandler::Stop()
+{
+    std::unique_lock lock(savingMutex_);
+    savesEnded_.wait(lock, [this] { return saving_ == 0; });
 }
 
 void CGamePortHandler::Finish(Call& call, HttpReply reply)
@@ -226,7 +233,7 @@ HttpReply CGamePortHandler::TourList(const Call& c)
     return OkReply(reply.Text());
 }
 
-HttpReply CGamePortHandler::TourGame(const Call& c)
+std::optional<HttpReply> CGamePortHandler::CheckGame(const Call& c, ResultRow& result)
 {
     int64_t tourId = 0, score = 0;
     double days = 0;
@@ -245,12 +252,32 @@ HttpReply CGamePortHandler::TourGame(const Call& c)
     if (c.now >= tour.End()) return StateReply(net::kStateExpired);
     if (!CResultCheck::Valid(*log, static_cast<uint32_t>(score), days, tour, c.now))
         return StateReply(net::kStateGameInvalid);
+    result = ResultRow{tour.id, c.user.id, static_cast<uint32_t>(score), days, *log};
+    return std::nullopt;
+}
+
+void CGamePortHandler::TourGame(const std::shared_ptr<Call>& call)
+{
+    ResultRow result;
+    if (std::optional<HttpReply> early = CheckGame(*call, result)) return Finish(*call, std::move(*early));
+    {
+        std::lock_guard lock(savingMutex_);
+        ++saving_;
+    }
+    const int64_t tourId = result.tourId;
     // A game is played once: the same log under a second name is a copy.
-    const DbStatus saved = db_.SaveResult({tour.id, c.user.id, static_cast<uint32_t>(score), days, *log});
-    if (saved == DbStatus::Duplicate) return StateReply(net::kStateGameInvalid);
-    if (saved != DbStatus::Ok) return ServerError("the result could not be stored");
-    tables_.Drop(tour.id);
-    return StateReply(net::kStateOk);
+    db_.SaveResultAsync(std::move(result), [this, call, tourId](DbStatus saved) {
+        if (saved == DbStatus::Duplicate) {
+            Finish(*call, StateReply(net::kStateGameInvalid));
+        } else if (saved != DbStatus::Ok) {
+            Finish(*call, ServerError("the result could not be stored"));
+        } else {
+            tables_.Drop(tourId);
+            Finish(*call, StateReply(net::kStateOk));
+        }
+        std::lock_guard lock(savingMutex_);
+        if (--saving_ == 0) savesEnded_.notify_all();
+    });
 }
 
 HttpReply CGamePortHandler::TourTable(const Call& c)

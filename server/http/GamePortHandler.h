@@ -8,9 +8,11 @@
 // STATE=BAD_REQUEST, which the game reads as a failed request; a database failure gets 500 and
 // STATE=SERVER_ERROR with the reason for the log. Thread-safe (it keeps nothing
 // between requests beyond what CAuthenticator caches).
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,16 +42,23 @@ public:
     HttpReply Handle(std::string_view body, std::string_view clientAddress);
     // STATE=SERVER_BUSY with 503, for a request the server has no room for.
     static HttpReply Busy();
+    // Waits until every result being stored has been answered; after the work pool stopped
+    // and before the server goes, since the answers go to its connections. Also on destruction.
+    void Stop();
+    ~CGamePortHandler() { Stop(); }
 
 private:
     struct Call;
     // True when the call was answered at once from the login and table caches.
     bool AnswerFromMemory(Call& call);
     void Authenticate(const std::shared_ptr<Call>& call);
-    void Run(Call& call);
+    void Run(const std::shared_ptr<Call>& call);
     void Finish(Call& call, HttpReply reply);
     HttpReply TourList(const Call& c);
-    HttpReply TourGame(const Call& c);
+    // setTourGame: the checks, then the write, answered when the database has written it.
+    void TourGame(const std::shared_ptr<Call>& call);
+    // The reply when the game cannot be stored, else none with the result to store.
+    std::optional<HttpReply> CheckGame(const Call& c, ResultRow& result);
     HttpReply TourTable(const Call& c);
     // The table's answer when the cache holds it and the tournament has begun.
     std::optional<HttpReply> CachedTable(const Call& c);
@@ -62,4 +71,7 @@ private:
     CWorkPool& work_;
     Clock clock_;
     CTableCache tables_;
+    std::mutex savingMutex_;
+    std::condition_variable savesEnded_;
+    int saving_ = 0;  // results handed to the database and not yet answered
 };

@@ -37,3 +37,5 @@ DbStatus CDatabase::SaveResult(const ResultRow& result)
     const DbStatus saved = txn->SaveBestResult(result);
     return saved == DbStatus::Ok ? txn->Commit() : saved;
 }
+
+void CDatabase::SaveResultAsync(ResultRow result, Saved saved) { saved(SaveResult(result)); }

@@ -8,6 +8,7 @@
 // a Write transaction that was not committed rolls it back; a SingleWrite's statement may count
 // as soon as it ran. No call throws.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -143,6 +144,10 @@ public:
     // check reads before the write begins, so no writer waits on it; an engine may merge the
     // two into one round trip.
     virtual DbStatus SaveResult(const ResultRow& result);
+    // SaveResult with its answer handed to `saved`, on this thread or another, once; for a
+    // caller that would rather not wait. The default answers at once with SaveResult's.
+    using Saved = std::function<void(DbStatus)>;
+    virtual void SaveResultAsync(ResultRow result, Saved saved);
 
 protected:
     // SaveResult's check in a read of its own: Duplicate, NotFound (no copy) or Failed.

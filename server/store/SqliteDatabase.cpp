@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <set>
 
@@ -167,7 +168,53 @@ CSqliteDatabase::CSqliteDatabase(std::string path)
 {
 }
 
-CSqliteDatabase::~CSqliteDatabase() = default;
+CSqliteDatabase::~CSqliteDatabase()
+{
+    // Results still queued are written before the connections go.
+    {
+        std::lock_guard lock(groupMutex_);
+        stopping_ = true;
+    }
+    groupQueued_.notify_one();
+    if (resultWriter_.joinable()) resultWriter_.join();
+    {
+        std::lock_guard lock(checkpointMutex_);
+        checkpointStop_ = true;
+    }
+    checkpointWanted_.notify_one();
+    if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+int CSqliteDatabase::OnWalCommit(void* self, sqlite3*, const char*, int pages)
+{
+    if (pages < kCheckpointPages) return SQLITE_OK;
+    auto* db = static_cast<CSqliteDatabase*>(self);
+    {
+        std::lock_guard lock(db->checkpointMutex_);
+        if (db->checkpointStop_) return SQLITE_OK;
+        db->checkpointDue_ = true;
+        if (!db->checkpointer_.joinable()) db->checkpointer_ = std::thread([db] { db->Checkpoints(); });
+    }
+    db->checkpointWanted_.notify_one();
+    return SQLITE_OK;
+}
+
+void CSqliteDatabase::Checkpoints()
+{
+    std::string ignored;
+    std::unique_ptr<Connection> own = Connect(ignored);
+    std::unique_lock lock(checkpointMutex_);
+    for (;;) {
+        checkpointWanted_.wait(lock, [this] { return checkpointDue_ || checkpointStop_; });
+        if (checkpointStop_) return;
+        checkpointDue_ = false;
+        lock.unlock();
+        // Passive: it copies what no reader still needs and never waits for a writer; the
+        // next commit past the threshold asks again for the rest.
+        if (own) sqlite3_wal_checkpoint_v2(own->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
 
 std::unique_ptr<CSqliteDatabase::Connection> CSqliteDatabase::Connect(std::string& error)
 {
@@ -183,6 +230,7 @@ std::unique_ptr<CSqliteDatabase::Connection> CSqliteDatabase::Connect(std::strin
         return nullptr;
     }
     sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
+    sqlite3_wal_hook(c->db, &CSqliteDatabase::OnWalCommit, this);  // instead of checkpoints in the commit
     if (!Exec(c->db, "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL", error)) {
         error = "cannot use the SQLite database " + path_ + ": " + error;
         return nullptr;
@@ -225,49 +273,54 @@ std::unique_ptr<CDbTransaction> CSqliteDatabase::Begin(Mode mode)
     return std::make_unique<CSqliteTransaction>(*this, std::move(c), std::move(writing));
 }
 
+void CSqliteDatabase::SaveResultAsync(ResultRow result, Saved saved)
+{
+    if (const DbStatus copied = FindCopy(result); copied != DbStatus::NotFound) return saved(copied);
+    {
+        std::lock_guard lock(groupMutex_);
+        queued_.push_back(PendingResult{std::move(result), std::move(saved)});
+        if (!resultWriter_.joinable()) resultWriter_ = std::thread([this] { WriteResults(); });
+    }
+    groupQueued_.notify_one();
+}
+
 DbStatus CSqliteDatabase::SaveResult(const ResultRow& result)
 {
-    if (const DbStatus copied = FindCopy(result); copied != DbStatus::NotFound) return copied;
-    PendingResult mine(&result);
+    std::promise<DbStatus> answered;
+    std::future<DbStatus> answer = answered.get_future();
+    SaveResultAsync(result, [&answered](DbStatus status) { answered.set_value(status); });
+    return answer.get();
+}
+
+void CSqliteDatabase::WriteResults()
+{
     std::unique_lock lock(groupMutex_);
-    queued_.push_back(&mine);
-    // Whoever finds no group being written writes all that is queued, its own result included;
-    // then it wakes the members of its group, and the first of the next one to write it.
-    while (!mine.done) {
-        if (groupWriting_) {
-            mine.woken.wait(lock);
-            continue;
-        }
-        groupWriting_ = true;
-        std::vector<PendingResult*> group;
+    for (;;) {
+        groupQueued_.wait(lock, [this] { return !queued_.empty() || stopping_; });
+        if (queued_.empty()) return;
+        std::vector<PendingResult> group;
         group.swap(queued_);
         lock.unlock();
         WriteGroup(group);
+        for (PendingResult& p : group) p.saved(p.status);
         lock.lock();
-        groupWriting_ = false;
-        for (PendingResult* p : group) {
-            p->done = true;
-            if (p != &mine) p->woken.notify_one();
-        }
-        if (!queued_.empty()) queued_.front()->woken.notify_one();
     }
-    return mine.status;
 }
 
-void CSqliteDatabase::WriteGroup(const std::vector<PendingResult*>& group)
+void CSqliteDatabase::WriteGroup(std::vector<PendingResult>& group)
 {
     if (group.size() > 1 && WriteTogether(group)) return;
-    for (PendingResult* p : group) p->status = WriteOne(*p->row);
+    for (PendingResult& p : group) p.status = WriteOne(p.row);
 }
 
-bool CSqliteDatabase::WriteTogether(const std::vector<PendingResult*>& group)
+bool CSqliteDatabase::WriteTogether(std::vector<PendingResult>& group)
 {
     std::unique_ptr<CDbTransaction> txn = Begin(Mode::Write);
     if (!txn) return false;
-    for (const PendingResult* p : group)
-        if (txn->SaveBestResult(*p->row) != DbStatus::Ok) return false;  // rolled back
+    for (const PendingResult& p : group)
+        if (txn->SaveBestResult(p.row) != DbStatus::Ok) return false;  // rolled back
     if (txn->Commit() != DbStatus::Ok) return false;
-    for (PendingResult* p : group) p->status = DbStatus::Ok;
+    for (PendingResult& p : group) p.status = DbStatus::Ok;
     return true;
 }
 

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "server/support/EngineFixture.h"
+#include "support/TempDir.h"
 
 using namespace servertest;
 
@@ -60,5 +63,38 @@ TEST_P(ResultSavingTest, ConcurrentResultsAreAllKeptAndABadOneFailsAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ResultSavingTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+
+// No commit checkpoints the SQLite WAL itself; a thread of the database's own does, so the
+// data still reaches the database file while it stays open.
+TEST(SqliteCheckpointTest, AFullWalIsCheckpointedWhileTheDatabaseIsOpen)
+{
+    testsupport::CTempDir dir;
+    const std::string path = dir.File("ckpt.sqlite");
+    std::string error;
+    std::unique_ptr<CDatabase> db = OpenDatabase("sqlite:" + path, error);
+    ASSERT_TRUE(db) << error;
+    ASSERT_EQ(db->Migrate(error), DbStatus::Ok) << error;
+    const auto start = std::filesystem::file_size(path);
+    // About 6 MB of logs: past the WAL's checkpoint threshold several times over.
+    const std::string log(2000, 'A');
+    for (int batch = 0; batch < 30; ++batch) {
+        auto txn = db->Begin(CDatabase::Mode::Write);
+        ASSERT_TRUE(txn);
+        TourRow tour{0, "Cup " + std::to_string(batch), 0, 30, 1, 10};
+        ASSERT_EQ(txn->AddTour(tour), DbStatus::Ok);
+        UserRow user{0, "u" + std::to_string(batch), "U", "h", false};
+        ASSERT_EQ(txn->AddUser(user), DbStatus::Ok);
+        for (int i = 0; i < 100; ++i) {
+            // One player, many tournaments' worth of logs: each its own row.
+            TourRow more{0, "T", 0, 30, 1, 10};
+            ASSERT_EQ(txn->AddTour(more), DbStatus::Ok);
+            ASSERT_EQ(txn->SaveBestResult({more.id, user.id, 1, 0.5, log + std::to_string(i)}), DbStatus::Ok);
+        }
+        ASSERT_EQ(txn->Commit(), DbStatus::Ok);
+    }
+    auto grown = [&] { return std::filesystem::file_size(path) > start + 4'000'000; };
+    for (int waited = 0; !grown() && waited < 500; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(grown()) << std::filesystem::file_size(path) << " bytes";
+}
 
 }  // namespace
