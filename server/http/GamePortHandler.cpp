@@ -266,7 +266,7 @@ void CGamePortHandler::TourGame(const std::shared_ptr<Call>& call)
     }
     const int64_t tourId = result.tourId;
     // A game is played once: the same log under a second name is a copy.
-    db_.SaveResultAsync(std::move(result), [this, call, tourId](DbStatus saved) {
+    db_.SaveResultAsync(std::move(result), [this, call, tourId](DbStatus saved) mutable {
         if (saved == DbStatus::Duplicate) {
             Finish(*call, StateReply(net::kStateGameInvalid));
         } else if (saved != DbStatus::Ok) {
@@ -275,6 +275,7 @@ void CGamePortHandler::TourGame(const std::shared_ptr<Call>& call)
             tables_.Drop(tourId);
             Finish(*call, StateReply(net::kStateOk));
         }
+        call.reset();  // its connection goes with it, and must go while Stop still waits
         std::lock_guard lock(savingMutex_);
         if (--saving_ == 0) savesEnded_.notify_all();
     });
