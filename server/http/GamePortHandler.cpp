@@ -266,7 +266,7 @@ void CGamePortHandler::TourGame(const std::shared_ptr<Call>& call)
     }
     const int64_t tourId = result.tourId;
     // A game is played once: the same log under a second name is a copy.
-    db_.SaveResultAsync(std::move(result), [this, call, tourId](DbStatus saved) mutable {
+    db_.SaveResultAsync(std::move(result), [this, call = call, tourId](DbStatus saved) mutable {
         if (saved == DbStatus::Duplicate) {
             Finish(*call, StateReply(net::kStateGameInvalid));
         } else if (saved != DbStatus::Ok) {
