@@ -1,6 +1,7 @@
 #include "cli/ServerCli.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -45,8 +46,12 @@ bool SplitListen(const std::string& listen, std::string& host, int& port)
     return port <= 65535;
 }
 
+// The cores this process may run on (taskset, a cpuset), not all the machine has.
 size_t Cores()
 {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return size_t(CPU_COUNT(&set));
     unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 2 : n;
 }
