@@ -32,6 +32,11 @@ DbStatus CDatabase::FindCopy(const ResultRow& result)
 DbStatus CDatabase::SaveResult(const ResultRow& result)
 {
     if (const DbStatus copied = FindCopy(result); copied != DbStatus::NotFound) return copied;
+    return WriteBest(result);
+}
+
+DbStatus CDatabase::WriteBest(const ResultRow& result)
+{
     std::unique_ptr<CDbTransaction> txn = Begin(Mode::SingleWrite);
     if (!txn) return DbStatus::Failed;
     const DbStatus saved = txn->SaveBestResult(result);

@@ -152,6 +152,8 @@ public:
 protected:
     // SaveResult's check in a read of its own: Duplicate, NotFound (no copy) or Failed.
     DbStatus FindCopy(const ResultRow& result);
+    // SaveResult's write: SaveBestResult in a SingleWrite of its own, committed.
+    DbStatus WriteBest(const ResultRow& result);
 };
 
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Null with `error` set when the

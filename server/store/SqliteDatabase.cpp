@@ -310,7 +310,7 @@ void CSqliteDatabase::WriteResults()
 void CSqliteDatabase::WriteGroup(std::vector<PendingResult>& group)
 {
     if (group.size() > 1 && WriteTogether(group)) return;
-    for (PendingResult& p : group) p.status = WriteOne(p.row);
+    for (PendingResult& p : group) p.status = WriteBest(p.row);
 }
 
 bool CSqliteDatabase::WriteTogether(std::vector<PendingResult>& group)
@@ -322,14 +322,6 @@ bool CSqliteDatabase::WriteTogether(std::vector<PendingResult>& group)
     if (txn->Commit() != DbStatus::Ok) return false;
     for (PendingResult& p : group) p.status = DbStatus::Ok;
     return true;
-}
-
-DbStatus CSqliteDatabase::WriteOne(const ResultRow& row)
-{
-    std::unique_ptr<CDbTransaction> txn = Begin(Mode::SingleWrite);
-    if (!txn) return DbStatus::Failed;
-    const DbStatus saved = txn->SaveBestResult(row);
-    return saved == DbStatus::Ok ? txn->Commit() : saved;
 }
 
 DbStatus CSqliteDatabase::Migrate(std::string& error)

@@ -70,7 +70,6 @@ private:
     // that fails, each in its own, so one bad result fails no other.
     void WriteGroup(std::vector<PendingResult>& group);
     bool WriteTogether(std::vector<PendingResult>& group);
-    DbStatus WriteOne(const ResultRow& row);
     // The result writer's loop: until stopped and nothing is queued.
     void WriteResults();
     // Checkpoints run on a thread of their own instead of inside the commit that fills the
